@@ -36,6 +36,11 @@ bool IsProtocolFault(CURLcode code) {
     }
 }
 
+bool Connected(CURL* easy) {
+    char* ip = nullptr;
+    return curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip && *ip;
+}
+
 }  // namespace
 
 const char* HttpResultName(HttpResult result) {
@@ -95,7 +100,9 @@ void HttpRequest::Finish(int curlCode) {
         }
     } else if (code == CURLE_OPERATION_TIMEDOUT) {
         Fail(HttpResult::ConnectionError, "timed out after " + std::to_string(timeoutSeconds_) + " s: " + detail);
-    } else if (IsProtocolFault(code)) {
+    } else if (IsProtocolFault(code) || (code == CURLE_UNSUPPORTED_PROTOCOL && Connected(easy))) {
+        // Unsupported protocol after a connection means the answer was not HTTP/1.x or later
+        // (curl refuses HTTP/0.9), not that the URL named a scheme we do not speak.
         Fail(HttpResult::ProtocolError, detail);
     } else {
         Fail(HttpResult::ConnectionError, detail);

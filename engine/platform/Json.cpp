@@ -48,9 +48,42 @@ const Json* MemberOfType(const Json& object, std::string_view member, std::strin
     return value;
 }
 
+// Writing, copying and comparing values recurse once per level, so a hostile document nested
+// a hundred thousand deep would overflow the stack after it parsed. Real documents stay far
+// below this; deeper ones are refused before parsing.
+constexpr int kMaxDepth = 512;
+
+// Byte offset (1-based, like the parser's) of the bracket that goes past kMaxDepth, or 0.
+std::size_t TooDeepAt(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return i + 1;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::optional<Json> ParseJson(std::string_view text, std::string* error) {
+    if (const std::size_t at = TooDeepAt(text)) {
+        SetError(error, "JSON parse error at byte " + std::to_string(at) + ": nesting deeper than " +
+                            std::to_string(kMaxDepth) + " levels");
+        return std::nullopt;
+    }
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& e) {

@@ -10,9 +10,9 @@
 namespace Velm {
 using Json = nlohmann::ordered_json;
 
-// Parses one whole document. Never throws: on failure the result is empty and `error` (when
-// given) says what was wrong and at which byte, line and column. Numbers keep their token kind:
-// 1 is an integer and 1.0 a float.
+// Parses one whole document, nested at most 512 levels deep. Never throws: on failure the result
+// is empty and `error` (when given) says what was wrong and at which byte. Numbers keep their
+// token kind: 1 is an integer and 1.0 a float.
 std::optional<Json> ParseJson(std::string_view text, std::string* error = nullptr);
 // As ParseJson, and the document must be an object.
 std::optional<Json> ParseJsonObject(std::string_view text, std::string* error = nullptr);
