@@ -1,0 +1,15 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Quillmoor::LevelTool {
+
+// Runs the level tool with its arguments (without the program name) and returns the exit
+// status: 0 when every level passed, 1 when one failed, 2 for a bad command line.
+//   validate FILES|DIR...   loads each level and runs the authoring checks on it
+//   stats FILES|DIR...      prints the layout and order figures of each level
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace Quillmoor::LevelTool
