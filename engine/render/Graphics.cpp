@@ -1,0 +1,148 @@
+#include "engine/render/Graphics.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/ScreenOverlays.h"
+#include "engine/render/WorldRenderer.h"
+
+namespace Velm {
+
+namespace {
+Graphics* current = nullptr;
+}  // namespace
+
+Graphics::Graphics(GraphicsOptions options) : options_(std::move(options)) {
+    if (current) {
+        error_ = "A window already exists";
+        Log::Error(error_);
+        return;
+    }
+    if (options_.headless) {
+        // The offscreen driver must be chosen before the video subsystem starts.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error_ = std::string("Cannot start SDL video: ") + SDL_GetError();
+        Log::Error(error_);
+        return;
+    }
+    videoInitialised_ = true;
+    const int width = options_.width > 0 ? options_.width : 540;
+    const int height = options_.height > 0 ? options_.height : 960;
+    Uint32 flags = options_.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (options_.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!window_) {
+        error_ = std::string("Cannot create the window: ") + SDL_GetError();
+        Log::Error(error_);
+        return;
+    }
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+    SDL_Renderer* native = nullptr;
+    if (!options_.headless && !options_.software) native = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!native) native = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!native) {
+        error_ = std::string("Cannot create a renderer: ") + SDL_GetError();
+        Log::Error(error_);
+        return;
+    }
+    renderer_ = std::make_unique<Renderer>(native);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(native, &info);
+    Log::Info(std::string("Renderer: ") + info.name + (options_.headless ? " (headless)" : "") + ", " +
+              std::to_string(renderer_->Width()) + " x " + std::to_string(renderer_->Height()));
+    Screen::SetSize(renderer_->Width(), renderer_->Height());
+    drawList_.reserve(1024);
+    cameras_.reserve(8);
+    current = this;
+}
+
+Graphics::~Graphics() {
+    Detach();
+    renderer_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (current == this) current = nullptr;
+}
+
+Graphics* Graphics::Current() { return current; }
+
+void Graphics::Attach(Engine& engine) {
+    Detach();
+    if (!Ok()) return;
+    engine_ = &engine;
+    beforeUpdateSlot_ = engine.BeforeUpdate().Connect([this] {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_->Native(), &w, &h);
+        Screen::SetSize(w, h);
+    });
+    endOfFrameSlot_ = engine.EndOfFrame().Connect([this] {
+        if (!visible_) return;
+        DrawFrame();
+        afterDraw_.Emit(*renderer_);
+        Present();
+    });
+}
+
+void Graphics::Detach() {
+    if (!engine_) return;
+    // The engine may already be gone when the window outlives it.
+    if (Engine::HasCurrent() && &Engine::Current() == engine_) {
+        engine_->BeforeUpdate().Disconnect(beforeUpdateSlot_);
+        engine_->EndOfFrame().Disconnect(endOfFrameSlot_);
+    }
+    engine_ = nullptr;
+}
+
+void Graphics::DrawFrame() {
+    if (!Ok()) return;
+    Renderer& r = *renderer_;
+    r.BeginFrame();
+    Screen::SetSize(r.Width(), r.Height());
+    const auto& all = Camera::AllCameras();
+    cameras_.assign(all.begin(), all.end());
+    std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
+    if (cameras_.empty()) r.Clear(Color::Black());
+    for (const Camera* camera : cameras_) DrawCamera(*camera);
+    ScreenOverlays::DrawAll(r);
+    ++framesDrawn_;
+}
+
+void Graphics::DrawCamera(const Camera& camera) {
+    Renderer& r = *renderer_;
+    if (camera.ClearsBackground()) r.Clear(camera.BackgroundColor());
+    view_.Begin(r, camera);
+    drawList_.clear();
+    for (WorldRenderer* w : WorldRenderer::ActiveRenderers())
+        drawList_.push_back({w->SortingLayer(), w->SortingOrder(), view_.Depth(w->SortPoint()), w->BatchTextureId(),
+                             w->CreationIndex(), w});
+    std::sort(drawList_.begin(), drawList_.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.depth != b.depth) return a.depth > b.depth;  // farther first
+        if (a.texture != b.texture) return a.texture < b.texture;
+        return a.creation < b.creation;
+    });
+    for (const DrawItem& item : drawList_) item.renderer->Draw(view_);
+}
+
+void Graphics::Present() {
+    if (Ok()) renderer_->Present();
+}
+
+Image Graphics::Capture() {
+    if (!Ok()) return {};
+    DrawFrame();
+    return renderer_->ReadPixels();
+}
+
+}  // namespace Velm

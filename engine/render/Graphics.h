@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Signal.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderView.h"
+
+struct SDL_Window;
+
+namespace Velm {
+
+class Camera;
+class Engine;
+class Renderer;
+class WorldRenderer;
+
+struct GraphicsOptions {
+    // On SDL's offscreen video driver with the software renderer: no window appears, and the
+    // frames are the ones the software renderer would show in a window.
+    bool headless = false;
+    int width = 540;
+    int height = 960;
+    std::string title = "Quillmoor";
+    bool resizable = true;
+    // Use the software renderer even when an accelerated one exists.
+    bool software = false;
+};
+
+// The window and its renderer, and the drawing of a frame: every active camera in depth order
+// clears to its background and draws the world renderers sorted by layer and order, then the
+// screen overlays draw in their order. One exists at a time.
+class Graphics {
+public:
+    explicit Graphics(GraphicsOptions options = {});
+    ~Graphics();
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+
+    static Graphics* Current();
+
+    // False when the window or renderer could not be created (Error says why).
+    bool Ok() const { return renderer_ != nullptr; }
+    const std::string& Error() const { return error_; }
+    bool Headless() const { return options_.headless; }
+    Renderer& GetRenderer() const { return *renderer_; }
+    SDL_Window* Window() const { return window_; }
+
+    // Draws and presents at the end of every frame of the engine.
+    void Attach(Engine& engine);
+    void Detach();
+    // Skips drawing while the window is minimised.
+    void SetVisible(bool visible) { visible_ = visible; }
+
+    void DrawFrame();
+    void Present();
+    // Draws the current state of the world into a picture without presenting it.
+    Image Capture();
+    // Raised after a frame is drawn and before it is presented (screenshots read it here).
+    Signal<Renderer&>& AfterDraw() { return afterDraw_; }
+    // Number of frames drawn so far.
+    std::int64_t FramesDrawn() const { return framesDrawn_; }
+
+private:
+    struct DrawItem {
+        int layer;
+        int order;
+        float depth;
+        std::uint32_t texture;
+        std::uint64_t creation;
+        WorldRenderer* renderer;
+    };
+    void DrawCamera(const Camera& camera);
+
+    GraphicsOptions options_;
+    std::string error_;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    RenderView view_;
+    std::vector<DrawItem> drawList_;
+    std::vector<Camera*> cameras_;
+    Signal<Renderer&> afterDraw_;
+    Engine* engine_ = nullptr;
+    int beforeUpdateSlot_ = 0;
+    int endOfFrameSlot_ = 0;
+    bool visible_ = true;
+    bool videoInitialised_ = false;
+    std::int64_t framesDrawn_ = 0;
+};
+
+}  // namespace Velm

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Image.h"
+
+struct SDL_Renderer;
+struct SDL_Vertex;
+
+namespace Velm {
+
+class Texture;
+class Sprite;
+
+// A vertex of custom geometry: a screen point (pixels from the bottom-left), a colour and a
+// texture coordinate (0..1, v from the top of the picture).
+struct Vertex {
+    Vector2 position;
+    Color color;
+    Vector2 uv;
+};
+
+// Counts of the draw calls issued since the frame began (benchmarks and batching checks).
+struct DrawStats {
+    int copies = 0;     // axis-aligned pictures
+    int rotated = 0;    // rotated or flipped pictures
+    int geometry = 0;   // vertex lists
+    int textureChanges = 0;
+};
+
+// The drawing surface of the window. Every coordinate of this interface is a screen point in
+// pixels from the bottom-left corner, as cameras, input and the user interface use; the
+// conversion to SDL's top-left pixels happens here. Pictures are sampled by source rectangles in
+// their own pixels, rows from the top.
+//
+// Quads pick the cheapest SDL call that draws them exactly: an axis-aligned copy when they are
+// unrotated and unmirrored, a rotated copy when they are a rotated or mirrored rectangle, and a
+// vertex list otherwise (perspective, shear).
+class Renderer {
+public:
+    // Takes ownership of the SDL renderer; it becomes the active one.
+    explicit Renderer(SDL_Renderer* renderer);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The renderer textures upload to, and a counter that changes whenever it is replaced.
+    static Renderer* Active();
+    static std::uint64_t ActiveGeneration();
+
+    SDL_Renderer* Native() const { return renderer_; }
+    bool Software() const { return software_; }
+    // Output size in pixels, refreshed by BeginFrame.
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    void BeginFrame();
+    void Clear(Color color);
+    void FillRect(Rect screen, Color color);
+
+    // A picture into an axis-aligned screen rectangle, optionally mirrored.
+    void DrawTexture(Texture& texture, Rect source, Rect screen, Color tint, bool flipX = false, bool flipY = false);
+    // A picture rotated by degrees counter-clockwise about the rectangle's centre.
+    void DrawTextureRotated(Texture& texture, Rect source, Rect screen, float degrees, Color tint);
+    // A picture onto four screen corners: the picture's bottom-left, bottom-right, top-right,
+    // top-left in that order.
+    void DrawQuad(Texture* texture, Rect source, const Vector2 corners[4], Color tint);
+    // The same through a matrix that maps a local rectangle to screen points (a UI element's
+    // local-to-screen transform).
+    void DrawQuad(Texture* texture, Rect source, Rect local, const Matrix4& localToScreen, Color tint);
+
+    // A sprite stretched over a screen rectangle, or over a transformed local rectangle.
+    void DrawSprite(const Sprite& sprite, Rect screen, Color tint, bool flipX = false, bool flipY = false);
+    void DrawSprite(const Sprite& sprite, Rect local, const Matrix4& localToScreen, Color tint);
+    // Nine-slice: the sprite's borders keep their size (times borderScale, which maps sprite
+    // pixels to screen pixels), the edges stretch along one axis and the centre along both. When
+    // the rectangle is smaller than the borders they shrink in proportion.
+    void DrawSliced(const Sprite& sprite, Rect screen, Color tint, float borderScale = 1.0f);
+    void DrawSliced(const Sprite& sprite, Rect local, const Matrix4& localToScreen, Color tint, float borderScale = 1.0f);
+
+    // Triangles; indices index vertices, three per triangle. Without a texture the colours fill.
+    void DrawGeometry(Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices);
+
+    // Clip rectangles nest: each push intersects with the current one.
+    void PushClipRect(Rect screen);
+    void PopClipRect();
+    bool HasClipRect() const { return !clips_.empty(); }
+    Rect ClipRect() const;
+
+    // The pixels drawn so far this frame (read before Present).
+    Image ReadPixels() const;
+    void Present();
+
+    const DrawStats& Stats() const { return stats_; }
+
+private:
+    struct PixelRect {
+        int x, y, w, h;
+    };
+    // Top-left pixel conversion of screen points.
+    float FlipY(float screenY) const { return static_cast<float>(height_) - screenY; }
+    bool PrepareTexture(Texture& texture, Color tint);
+    void DrawQuadPixels(Texture* texture, Rect source, const Vector2 px[4], Color tint);
+    void DrawGeometryPixels(Texture* texture, const Vector2* px, const Vector2* uv, int count, const int* indices,
+                            int indexCount, Color tint);
+    void ApplyClip();
+    void SlicedGrid(const Sprite& sprite, Rect local, float borderScale, float xs[4], float ys[4], float us[4],
+                    float vs[4]) const;
+
+    SDL_Renderer* renderer_ = nullptr;
+    bool software_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<PixelRect> clips_;
+    std::vector<SDL_Vertex> vertexScratch_;
+    std::vector<int> indexScratch_;
+    std::uint32_t lastTexture_ = 0;
+    bool clippedOut_ = false;
+    DrawStats stats_;
+};
+
+}  // namespace Velm
