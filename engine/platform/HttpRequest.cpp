@@ -1,5 +1,6 @@
 #include "engine/platform/HttpRequest.h"
 
+#include <cstdio>
 #include <curl/curl.h>
 
 #include "engine/core/Log.h"
@@ -99,7 +100,9 @@ void HttpRequest::Finish(int curlCode) {
             result_ = HttpResult::Success;
         }
     } else if (code == CURLE_OPERATION_TIMEDOUT) {
-        Fail(HttpResult::ConnectionError, "timed out after " + std::to_string(timeoutSeconds_) + " s: " + detail);
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", timeoutSeconds_);
+        Fail(HttpResult::ConnectionError, std::string("timed out after ") + limit + " s: " + detail);
     } else if (IsProtocolFault(code) || (code == CURLE_UNSUPPORTED_PROTOCOL && Connected(easy))) {
         // Unsupported protocol after a connection means the answer was not HTTP/1.x or later
         // (curl refuses HTTP/0.9), not that the URL named a scheme we do not speak.
