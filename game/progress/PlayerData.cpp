@@ -1,0 +1,212 @@
+#include "game/progress/PlayerData.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace Quillmoor {
+namespace {
+
+using Velm::Json;
+
+class Reader {
+public:
+    Reader(const Json& document, std::vector<std::string>* problems) : doc_(document), problems_(problems) {}
+
+    template <typename Int>
+    void Integer(std::string_view member, Int& field) {
+        const Json* value = Find(member);
+        if (!value) return;
+        // Whole numbers written with a fraction (another writer's 500.0) are still whole numbers.
+        if (value->is_number_float()) {
+            const double d = value->get<double>();
+            if (std::isfinite(d) && std::trunc(d) == d && d >= static_cast<double>(std::numeric_limits<Int>::min()) &&
+                d <= static_cast<double>(std::numeric_limits<Int>::max())) {
+                field = static_cast<Int>(d);
+                return;
+            }
+        } else if (value->is_number_unsigned()) {
+            const auto u = value->get<std::uint64_t>();
+            if (u <= static_cast<std::uint64_t>(std::numeric_limits<Int>::max())) {
+                field = static_cast<Int>(u);
+                return;
+            }
+        } else if (value->is_number_integer()) {
+            const auto i = value->get<std::int64_t>();
+            if (i >= static_cast<std::int64_t>(std::numeric_limits<Int>::min()) &&
+                i <= static_cast<std::int64_t>(std::numeric_limits<Int>::max())) {
+                field = static_cast<Int>(i);
+                return;
+            }
+        }
+        Problem(member, "a whole number in range", *value);
+    }
+
+    void Float(std::string_view member, float& field) {
+        const Json* value = Find(member);
+        if (!value) return;
+        if (value->is_number()) {
+            field = value->get<float>();
+            return;
+        }
+        Problem(member, "a number", *value);
+    }
+
+    void Bool(std::string_view member, bool& field) {
+        const Json* value = Find(member);
+        if (!value) return;
+        if (value->is_boolean()) {
+            field = value->get<bool>();
+            return;
+        }
+        Problem(member, "true or false", *value);
+    }
+
+    void String(std::string_view member, std::string& field) {
+        const Json* value = Find(member);
+        if (!value) return;
+        if (value->is_string()) {
+            field = value->get<std::string>();
+            return;
+        }
+        Problem(member, "a string", *value);
+    }
+
+    // The member when it is an array; a member of another type is reported.
+    const Json* Array(std::string_view member) {
+        const Json* value = Find(member);
+        if (!value) return nullptr;
+        if (value->is_array()) return value;
+        Problem(member, "an array", *value);
+        return nullptr;
+    }
+
+    void Problem(std::string_view member, std::string_view wanted, const Json& found) {
+        if (problems_)
+            problems_->push_back("member \"" + std::string(member) + "\" must be " + std::string(wanted) + ", found " +
+                                 Velm::JsonTypeName(found));
+    }
+
+private:
+    const Json* Find(std::string_view member) const {
+        if (!doc_.is_object()) return nullptr;
+        const auto it = doc_.find(member);
+        return it == doc_.end() ? nullptr : &*it;
+    }
+
+    const Json& doc_;
+    std::vector<std::string>* problems_;
+};
+
+// A float as the double that prints the same shortest text (0.7f is written 0.7, not
+// 0.699999988079071), so that the stored document reads as it was set.
+double ForJson(float value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text - 1, value);
+    if (result.ec != std::errc{}) return value;
+    *result.ptr = '\0';
+    return std::strtod(text, nullptr);
+}
+
+}  // namespace
+
+PlayerData PlayerData::CreateFresh(int initialCoins) {
+    PlayerData data;
+    data.TotalCoins = initialCoins;
+    data.CurrentCoolerCount = 2;
+    data.WatchedTutorial = 0;
+    data.CurrentRewardIndex = 0;
+    data.SoundValue = 1;
+    data.MusicValue = 1;
+    data.CurrentLevel = 1;
+    data.TargetLevel = 1;
+    data.UserName.clear();
+    data.TimeOfLastReward.clear();
+    data.ListStarData.clear();
+    data.ListPurchasedProduct.clear();
+    return data;
+}
+
+Velm::Json PlayerData::ToJson() const {
+    Json stars = Json::array();
+    for (const StarData& s : ListStarData) {
+        Json entry = Json::object();
+        entry["Level"] = s.Level;
+        entry["Star"] = s.Star;
+        stars.push_back(std::move(entry));
+    }
+    Json products = Json::array();
+    for (const std::string& id : ListPurchasedProduct) products.push_back(id);
+
+    // Insertion order is member order.
+    Json doc = Json::object();
+    doc["SchemaVersion"] = SchemaVersion;
+    doc["WalletUpdatedAt"] = WalletUpdatedAt;
+    doc["HasProgress"] = HasProgress;
+    doc["CurrentLevel"] = CurrentLevel;
+    doc["TargetLevel"] = TargetLevel;
+    doc["TotalCoins"] = TotalCoins;
+    doc["SoundValue"] = ForJson(SoundValue);
+    doc["MusicValue"] = ForJson(MusicValue);
+    doc["WatchedTutorial"] = WatchedTutorial;
+    doc["CurrentRewardIndex"] = CurrentRewardIndex;
+    doc["UserName"] = UserName;
+    doc["TimeOfLastReward"] = TimeOfLastReward;
+    doc["ListStarData"] = std::move(stars);
+    doc["ListPurchasedProduct"] = std::move(products);
+    doc["CurrentSwapCount"] = CurrentSwapCount;
+    doc["CurrentHammerCount"] = CurrentHammerCount;
+    doc["CurrentCoolerCount"] = CurrentCoolerCount;
+    doc["CurrentDisruptorCount"] = CurrentDisruptorCount;
+    doc["CurrentBasketCount"] = CurrentBasketCount;
+    return doc;
+}
+
+std::string PlayerData::ToJsonText() const { return Velm::DumpJson(ToJson()); }
+
+PlayerData PlayerData::FromJson(const Velm::Json& document, std::vector<std::string>* problems) {
+    PlayerData data;
+    Reader r(document, problems);
+    r.Integer("SchemaVersion", data.SchemaVersion);
+    r.Integer("WalletUpdatedAt", data.WalletUpdatedAt);
+    r.Bool("HasProgress", data.HasProgress);
+    r.Integer("CurrentLevel", data.CurrentLevel);
+    r.Integer("TargetLevel", data.TargetLevel);
+    r.Integer("TotalCoins", data.TotalCoins);
+    r.Float("SoundValue", data.SoundValue);
+    r.Float("MusicValue", data.MusicValue);
+    r.Integer("WatchedTutorial", data.WatchedTutorial);
+    r.Integer("CurrentRewardIndex", data.CurrentRewardIndex);
+    r.String("UserName", data.UserName);
+    r.String("TimeOfLastReward", data.TimeOfLastReward);
+    if (const Json* stars = r.Array("ListStarData")) {
+        for (const Json& entry : *stars) {
+            if (!entry.is_object()) {
+                r.Problem("ListStarData", "a list of objects", entry);
+                continue;
+            }
+            StarData star;
+            Reader e(entry, problems);
+            e.Integer("Level", star.Level);
+            e.Integer("Star", star.Star);
+            data.ListStarData.push_back(star);
+        }
+    }
+    if (const Json* products = r.Array("ListPurchasedProduct")) {
+        for (const Json& entry : *products) {
+            if (entry.is_string())
+                data.ListPurchasedProduct.push_back(entry.get<std::string>());
+            else
+                r.Problem("ListPurchasedProduct", "a list of strings", entry);
+        }
+    }
+    r.Integer("CurrentSwapCount", data.CurrentSwapCount);
+    r.Integer("CurrentHammerCount", data.CurrentHammerCount);
+    r.Integer("CurrentCoolerCount", data.CurrentCoolerCount);
+    r.Integer("CurrentDisruptorCount", data.CurrentDisruptorCount);
+    r.Integer("CurrentBasketCount", data.CurrentBasketCount);
+    return data;
+}
+
+}  // namespace Quillmoor

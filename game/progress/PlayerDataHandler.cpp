@@ -1,0 +1,224 @@
+#include "game/progress/PlayerDataHandler.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/platform/DateTime.h"
+#include "engine/platform/Json.h"
+#include "engine/platform/Prefs.h"
+#include "game/progress/PlayerDataHost.h"
+#include "game/rules/LevelData.h"
+
+namespace Quillmoor {
+namespace {
+
+// Each distinct unreadable document is reported once, not on every read of it.
+std::size_t lastReportedDocument = 0;
+
+bool FirstReportOf(const std::string& raw) {
+    const std::size_t key = std::hash<std::string>{}(raw) ^ raw.size();
+    if (key == lastReportedDocument) return false;
+    lastReportedDocument = key;
+    return true;
+}
+
+// Keeps an unreadable document from the preference store aside, so that the next save, which
+// replaces it, loses nothing that could still be recovered by hand.
+void KeepAside(const std::string& raw) {
+    if (PlayerDataHost::BoundProfile()) return;
+    const std::string key(PlayerDataHandler::CORRUPT_PLAYER_DATA);
+    if (Velm::Prefs::GetString(key) == raw) return;
+    if (Velm::Prefs::SetString(key, raw))
+        Velm::Log::Warning("Player record: kept the unreadable document under the preference key \"" + key + "\"");
+}
+
+// The stored record, or nothing when there is a document that cannot be read.
+std::optional<PlayerData> Parse(const std::string& raw) {
+    if (raw.empty()) return PlayerData{};
+    std::string error;
+    std::optional<Velm::Json> doc = Velm::ParseJsonObject(raw, &error);
+    if (!doc) {
+        if (FirstReportOf(raw)) {
+            Velm::Log::Error("Player record under \"" + std::string(PlayerDataHandler::PLAYER_DATA) +
+                             "\" cannot be read (" + error + "); using a fresh record in its place");
+            KeepAside(raw);
+        }
+        return std::nullopt;
+    }
+    std::vector<std::string> problems;
+    PlayerData data = PlayerData::FromJson(*doc, &problems);
+    if (!problems.empty() && FirstReportOf(raw)) {
+        std::string text = "Player record: ";
+        for (std::size_t i = 0; i < problems.size(); ++i) text += (i ? "; " : "") + problems[i];
+        Velm::Log::Warning(text + "; those members keep their defaults");
+    }
+    return data;
+}
+
+int ClampLevel(int stored) {
+    if (stored <= 0) return 1;
+    return std::min(stored, LevelData::LastPlayableLevel());
+}
+
+template <typename Change>
+void Update(Change change) {
+    PlayerData data = PlayerDataHandler::Load();
+    change(data);
+    PlayerDataHandler::SaveData(data, false, false);
+}
+
+}  // namespace
+
+std::string PlayerDataHandler::Raw() {
+    if (PlayerDataHost::Profile* profile = PlayerDataHost::BoundProfile()) return profile->Raw();
+    return Velm::Prefs::GetString(PLAYER_DATA, "");
+}
+
+void PlayerDataHandler::ResetCache() {
+    CurrentTotalCoin = -1;
+    CurrentRewardIndex = -1;
+}
+
+bool PlayerDataHandler::HasData() {
+    const std::string raw = Raw();
+    if (raw.empty() || raw == "{}") return false;
+    const std::optional<PlayerData> data = Parse(raw);
+    if (!data) return false;
+    CurrentTotalCoin = data->TotalCoins;
+    CurrentRewardIndex = data->CurrentRewardIndex;
+    return true;
+}
+
+PlayerData PlayerDataHandler::Load() { return Parse(Raw()).value_or(PlayerData{}); }
+
+void PlayerDataHandler::SaveData(PlayerData& playerData, bool initial, bool immediate) {
+    playerData.SchemaVersion = 1;
+    if (!initial) {
+        if (CurrentTotalCoin >= 0 && CurrentTotalCoin != playerData.TotalCoins) {
+            const std::int64_t now = Velm::DateTime::UtcNow().UnixMilliseconds();
+            playerData.WalletUpdatedAt = std::max(now, playerData.WalletUpdatedAt + 1);
+        }
+        playerData.HasProgress = true;
+    }
+    const std::string json = playerData.ToJsonText();
+    if (PlayerDataHost::Profile* profile = PlayerDataHost::BoundProfile())
+        profile->Commit(json);  // throws on a failed write: the caches and the cloud stay as they were
+    else
+        Velm::Prefs::SetString(PLAYER_DATA, json);
+    CurrentTotalCoin = playerData.TotalCoins;
+    CurrentRewardIndex = playerData.CurrentRewardIndex;
+    if (!initial) PlayerDataHost::Backup(immediate);
+}
+
+int PlayerDataHandler::GetCurrentLevel() { return ClampLevel(Load().CurrentLevel); }
+void PlayerDataHandler::UpdateCurrentLevel(int newLevel) {
+    Update([&](PlayerData& d) { d.CurrentLevel = newLevel; });
+}
+
+int PlayerDataHandler::GetTargetLevel() { return ClampLevel(Load().TargetLevel); }
+void PlayerDataHandler::UpdateTargetLevel(int newLevel) {
+    Update([&](PlayerData& d) { d.TargetLevel = newLevel; });
+}
+
+std::string PlayerDataHandler::GetUserName() { return Load().UserName; }
+void PlayerDataHandler::UpdateUserName(const std::string& userName) {
+    Update([&](PlayerData& d) { d.UserName = userName; });
+}
+
+int PlayerDataHandler::GetTotalCoin() {
+    if (CurrentTotalCoin >= 0) return CurrentTotalCoin;
+    CurrentTotalCoin = Load().TotalCoins;
+    return CurrentTotalCoin;
+}
+void PlayerDataHandler::UpdateTotalCoin(int newCoin) {
+    Update([&](PlayerData& d) { d.TotalCoins = newCoin; });
+}
+
+float PlayerDataHandler::GetSoundValue() { return Load().SoundValue; }
+void PlayerDataHandler::UpdateSoundValue(float value) {
+    Update([&](PlayerData& d) { d.SoundValue = value; });
+}
+
+float PlayerDataHandler::GetMusicValue() { return Load().MusicValue; }
+void PlayerDataHandler::UpdateMusicValue(float value) {
+    Update([&](PlayerData& d) { d.MusicValue = value; });
+}
+
+int PlayerDataHandler::GetCurrentRewardIndex() {
+    if (CurrentRewardIndex >= 0) return CurrentRewardIndex;
+    CurrentRewardIndex = Load().CurrentRewardIndex;
+    return CurrentRewardIndex;
+}
+void PlayerDataHandler::UpdateCurrentRewardIndex(int newIndex) {
+    Update([&](PlayerData& d) { d.CurrentRewardIndex = newIndex; });
+    CurrentRewardIndex = newIndex;
+}
+
+std::string PlayerDataHandler::GetTimeOfLastReward() {
+    if (!HasData()) return "";
+    return Load().TimeOfLastReward;
+}
+void PlayerDataHandler::UpdateTimeOfLastReward(const std::string& timeOfLastReward) {
+    Update([&](PlayerData& d) { d.TimeOfLastReward = timeOfLastReward; });
+}
+
+bool PlayerDataHandler::IsWatchedTutorial() { return Load().WatchedTutorial == 1; }
+void PlayerDataHandler::UpdateWatchedTutorial() {
+    Update([](PlayerData& d) { d.WatchedTutorial = 1; });
+}
+
+int PlayerDataHandler::GetStar(int level) {
+    for (const StarData& s : Load().ListStarData)
+        if (s.Level == level) return s.Star;
+    return 0;
+}
+
+void PlayerDataHandler::UpdateStar(int level, int star) {
+    Update([&](PlayerData& d) {
+        const auto it = std::find_if(d.ListStarData.begin(), d.ListStarData.end(),
+                                     [&](const StarData& s) { return s.Level == level; });
+        if (it == d.ListStarData.end())
+            d.ListStarData.emplace_back(level, star);
+        else if (it->Star < star)
+            it->Star = star;
+    });
+}
+
+bool PlayerDataHandler::IsPurchasedProduct(std::string_view productId) {
+    const std::string raw = Raw();
+    if (raw.empty()) return false;
+    const std::optional<PlayerData> data = Parse(raw);
+    if (!data) return false;
+    const auto& list = data->ListPurchasedProduct;
+    return std::find(list.begin(), list.end(), productId) != list.end();
+}
+
+int PlayerDataHandler::GetCurrentSwapCount() { return Load().CurrentSwapCount; }
+void PlayerDataHandler::UpdateSwapCount(int value) {
+    Update([&](PlayerData& d) { d.CurrentSwapCount += value; });
+}
+
+int PlayerDataHandler::GetCurrentHammerCount() { return Load().CurrentHammerCount; }
+void PlayerDataHandler::UpdateHammerCount(int value) {
+    Update([&](PlayerData& d) { d.CurrentHammerCount += value; });
+}
+
+int PlayerDataHandler::GetCurrentCoolerCount() { return Load().CurrentCoolerCount; }
+void PlayerDataHandler::UpdateCoolerCount(int value) {
+    Update([&](PlayerData& d) { d.CurrentCoolerCount += value; });
+}
+
+int PlayerDataHandler::GetCurrentDisruptorCount() { return Load().CurrentDisruptorCount; }
+void PlayerDataHandler::UpdateDisruptorCount(int value) {
+    Update([&](PlayerData& d) { d.CurrentDisruptorCount += value; });
+}
+
+int PlayerDataHandler::GetCurrentBasketCount() { return Load().CurrentBasketCount; }
+void PlayerDataHandler::UpdateBasketCount(int value) {
+    Update([&](PlayerData& d) { d.CurrentBasketCount += value; });
+}
+
+}  // namespace Quillmoor
