@@ -1,0 +1,283 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace Velm {
+
+namespace {
+
+struct Channel {
+    const AudioSource* owner = nullptr;
+    std::shared_ptr<AudioClip> clip;  // kept alive while the mixer may read it
+    float scale = 1;
+    bool main = false;
+    bool loop = false;
+    // The silent backend's own account of the channel.
+    bool active = false;
+    bool paused = false;
+    double started = 0;  // when it would have started had it never paused
+    double pausedAt = 0;
+};
+
+struct State {
+    bool open = false;
+    AudioBackend backend = AudioBackend::Device;
+    bool subsystem = false;
+    bool mixer = false;  // Mix_OpenAudio succeeded: clips can be decoded
+    bool warnedDevice = false;
+    bool warnedNoDecoder = false;
+    bool warnedNoChannel = false;
+    std::array<Channel, AudioSystem::kChannels> channels;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+bool Mixing() { return S().open && S().backend == AudioBackend::Device; }
+
+// The silent backend runs on the engine's real time, so a stepped run is the same run.
+double Now() {
+    return Engine::HasCurrent() ? Engine::Current().GetClock().RealTime() : static_cast<double>(SDL_GetTicks64()) / 1000.0;
+}
+
+int ToMixVolume(float volume) {
+    const float v = volume < 0 ? 0 : (volume > 1 ? 1 : volume);
+    return static_cast<int>(std::lround(v * MIX_MAX_VOLUME));
+}
+
+bool SilentRunning(const Channel& c) {
+    if (!c.active) return false;
+    if (c.loop || c.paused) return true;
+    const double played = Now() - c.started;
+    return c.clip && played < c.clip->Length();
+}
+
+// Taken by a sound, playing or paused.
+bool Busy(int ch) {
+    if (Mixing()) return Mix_Playing(ch) != 0;
+    return SilentRunning(S().channels[static_cast<std::size_t>(ch)]);
+}
+
+// Sounding now: taken and not paused.
+bool Sounding(int ch) {
+    if (Mixing()) return Mix_Playing(ch) != 0 && Mix_Paused(ch) == 0;
+    const Channel& c = S().channels[static_cast<std::size_t>(ch)];
+    return SilentRunning(c) && !c.paused;
+}
+
+void Halt(int ch) {
+    Channel& c = S().channels[static_cast<std::size_t>(ch)];
+    if (Mixing()) Mix_HaltChannel(ch);
+    c = Channel{};
+}
+
+int Start(int ch, const AudioSource& owner, const std::shared_ptr<AudioClip>& clip, float volume, float scale, bool main,
+          bool loop) {
+    Channel& c = S().channels[static_cast<std::size_t>(ch)];
+    Halt(ch);
+    if (Mixing()) {
+        if (!clip->Chunk()) return -1;
+        Mix_Volume(ch, ToMixVolume(volume * scale));
+        if (Mix_PlayChannel(ch, clip->Chunk(), loop ? -1 : 0) < 0) {
+            Log::Warning("Cannot play audio clip '" + clip->Name() + "': " + Mix_GetError());
+            return -1;
+        }
+    }
+    c.owner = &owner;
+    c.clip = clip;
+    c.scale = scale;
+    c.main = main;
+    c.loop = loop;
+    c.active = true;
+    c.paused = false;
+    c.started = Now();
+    return ch;
+}
+
+bool OpenMixer() {
+    // Every clip is decoded to this one format, whichever backend runs.
+    if (Mix_OpenAudio(AudioSystem::kFrequency, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return false;
+    Mix_AllocateChannels(AudioSystem::kChannels);
+    Mix_ReserveChannels(AudioSystem::kMainChannels);
+    S().mixer = true;
+    return true;
+}
+
+void ShutDown() {
+    State& s = S();
+    if (s.mixer) {
+        Mix_HaltChannel(-1);
+        Mix_CloseAudio();
+        s.mixer = false;
+    }
+    for (Channel& c : s.channels) c = Channel{};
+    Mix_Quit();
+    if (s.subsystem) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        s.subsystem = false;
+    }
+    s.open = false;
+}
+
+bool OpenSilent() {
+    State& s = S();
+    // A mixer on SDL's dummy driver decodes clips (so their lengths are known) and plays nothing.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    s.subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (s.subsystem) Mix_Init(MIX_INIT_OGG);
+    if (!s.subsystem || !OpenMixer()) {
+        if (!s.warnedNoDecoder) {
+            s.warnedNoDecoder = true;
+            Log::Warning(std::string("Audio: no decoder available (") + SDL_GetError() +
+                         "); clip lengths are unknown and clips end at once");
+        }
+    }
+    s.backend = AudioBackend::Silent;
+    s.open = true;
+    return true;
+}
+
+}  // namespace
+
+bool AudioSystem::Open(AudioBackend backend) {
+    State& s = S();
+    if (s.open) {
+        if (s.backend == backend) return true;
+        ShutDown();
+    }
+    if (backend == AudioBackend::Silent) return OpenSilent();
+
+    std::string failure;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        s.subsystem = true;
+        if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+            Log::Warning(std::string("Audio: no OGG decoder (") + Mix_GetError() + ")");
+        if (OpenMixer()) {
+            s.backend = AudioBackend::Device;
+            s.open = true;
+            const char* driver = SDL_GetCurrentAudioDriver();
+            Log::Info(std::string("Audio: mixing on the '") + (driver ? driver : "?") + "' driver");
+            return true;
+        }
+        failure = Mix_GetError();
+    } else {
+        failure = SDL_GetError();
+    }
+    if (!s.warnedDevice) {
+        s.warnedDevice = true;
+        Log::Warning("Audio: cannot open the audio device (" + failure + "); sound is silent");
+    }
+    ShutDown();
+    return OpenSilent();
+}
+
+void AudioSystem::EnsureOpen() {
+    if (!S().open) Open(AudioBackend::Device);
+}
+
+void AudioSystem::Close() {
+    if (S().open) ShutDown();
+}
+
+bool AudioSystem::IsOpen() { return S().open; }
+AudioBackend AudioSystem::Backend() { return S().backend; }
+bool AudioSystem::CanDecode() { return S().mixer; }
+
+int AudioSystem::PlayingChannelCount() {
+    if (!S().open) return 0;
+    int n = 0;
+    for (int ch = 0; ch < kChannels; ++ch) n += Sounding(ch) ? 1 : 0;
+    return n;
+}
+
+int AudioSystem::StartMain(const AudioSource& owner, const std::shared_ptr<AudioClip>& clip, float volume, bool loop) {
+    EnsureOpen();
+    int chosen = -1;
+    for (int ch = 0; ch < kMainChannels && chosen < 0; ++ch) {
+        const Channel& c = S().channels[static_cast<std::size_t>(ch)];
+        if (c.owner == &owner && c.main) chosen = ch;  // a source restarts on its own channel
+    }
+    for (int ch = 0; ch < kMainChannels && chosen < 0; ++ch)
+        if (!Busy(ch)) chosen = ch;
+    if (chosen < 0) {
+        Log::Warning("Audio: every music channel is taken; '" + clip->Name() + "' does not play");
+        return -1;
+    }
+    return Start(chosen, owner, clip, volume, 1, true, loop);
+}
+
+int AudioSystem::StartOneShot(const AudioSource& owner, const std::shared_ptr<AudioClip>& clip, float volume, float scale) {
+    EnsureOpen();
+    for (int ch = kMainChannels; ch < kChannels; ++ch)
+        if (!Busy(ch)) return Start(ch, owner, clip, volume, scale, false, false);
+    if (!S().warnedNoChannel) {
+        S().warnedNoChannel = true;
+        Log::Warning("Audio: every effect channel is taken; further effects are dropped while they are");
+    }
+    return -1;
+}
+
+void AudioSystem::ApplyVolume(const AudioSource& owner, float volume) {
+    if (!Mixing()) return;
+    for (int ch = 0; ch < kChannels; ++ch) {
+        const Channel& c = S().channels[static_cast<std::size_t>(ch)];
+        if (c.owner == &owner) Mix_Volume(ch, ToMixVolume(volume * c.scale));
+    }
+}
+
+void AudioSystem::SetPaused(const AudioSource& owner, bool paused) {
+    if (!S().open) return;
+    const double now = Now();
+    for (int ch = 0; ch < kChannels; ++ch) {
+        Channel& c = S().channels[static_cast<std::size_t>(ch)];
+        if (c.owner != &owner || !Busy(ch) || c.paused == paused) continue;
+        if (Mixing()) paused ? Mix_Pause(ch) : Mix_Resume(ch);
+        if (paused)
+            c.pausedAt = now;
+        else
+            c.started += now - c.pausedAt;
+        c.paused = paused;
+    }
+}
+
+void AudioSystem::Stop(const AudioSource& owner, bool mainOnly) {
+    if (!S().open) return;
+    for (int ch = 0; ch < kChannels; ++ch) {
+        const Channel& c = S().channels[static_cast<std::size_t>(ch)];
+        if (c.owner == &owner && (c.main || !mainOnly)) Halt(ch);
+    }
+}
+
+void AudioSystem::Release(const AudioSource& owner) { Stop(owner, false); }
+
+bool AudioSystem::MainPlaying(const AudioSource& owner) {
+    if (!S().open) return false;
+    for (int ch = 0; ch < kMainChannels; ++ch) {
+        const Channel& c = S().channels[static_cast<std::size_t>(ch)];
+        if (c.owner == &owner && c.main && Sounding(ch)) return true;
+    }
+    return false;
+}
+
+int AudioSystem::OneShotsPlaying(const AudioSource& owner) {
+    if (!S().open) return 0;
+    int n = 0;
+    for (int ch = kMainChannels; ch < kChannels; ++ch)
+        if (S().channels[static_cast<std::size_t>(ch)].owner == &owner && Sounding(ch)) ++n;
+    return n;
+}
+
+}  // namespace Velm

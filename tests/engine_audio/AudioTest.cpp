@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+using namespace Velm;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A mono 16-bit sine tone.
+void WriteWav(const fs::path& path, double seconds, int rate = 44100) {
+    const auto frames = static_cast<std::uint32_t>(std::lround(seconds * rate));
+    std::vector<std::int16_t> samples(frames);
+    for (std::uint32_t i = 0; i < frames; ++i)
+        samples[i] = static_cast<std::int16_t>(8000 * std::sin(2 * 3.14159265 * 440 * i / rate));
+    auto u32 = [](std::ofstream& o, std::uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](std::ofstream& o, std::uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    const std::uint32_t dataBytes = frames * 2;
+    out.write("RIFF", 4);
+    u32(out, 36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(out, 16);
+    u16(out, 1);  // PCM
+    u16(out, 1);  // mono
+    u32(out, static_cast<std::uint32_t>(rate));
+    u32(out, static_cast<std::uint32_t>(rate * 2));
+    u16(out, 2);
+    u16(out, 16);
+    out.write("data", 4);
+    u32(out, dataBytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(dataBytes));
+}
+
+class Audio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        root_ = fs::temp_directory_path() / ("velm_audio_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        WriteWav(root_ / "Audio/Sfx/button.wav", 0.25);
+        WriteWav(root_ / "Audio/Sfx/pop.wav", 0.2, 22050);
+        WriteWav(root_ / "Audio/Music/theme.wav", 0.1);
+        engine_ = std::make_unique<Engine>();
+        engine_->GetResources().SetRoot(root_);
+    }
+    void TearDown() override {
+        engine_.reset();
+        AudioSystem::Close();
+        fs::remove_all(root_);
+    }
+
+    std::shared_ptr<AudioClip> Load(const char* name) { return engine_->GetResources().Load<AudioClip>(name); }
+    AudioSource& Source(const char* name = "sound") { return GameObject::Create(name).AddComponent<AudioSource>(); }
+
+    // The device mixes in real time; waits for a condition on the wall clock.
+    static bool WaitFor(const std::function<bool()>& done, int milliseconds = 3000) {
+        for (int waited = 0; waited < milliseconds; waited += 10) {
+            if (done()) return true;
+            SDL_Delay(10);
+        }
+        return done();
+    }
+
+    fs::path root_;
+    std::unique_ptr<Engine> engine_;
+};
+
+TEST_F(Audio, ClipsLoadByNameWithTheirLength) {
+    auto button = Load("Audio/Sfx/button");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(AudioSystem::Backend(), AudioBackend::Device) << "the dummy driver is a device";
+    EXPECT_EQ(button->Name(), "button");
+    EXPECT_NEAR(button->Length(), 0.25, 0.005);
+    auto pop = Load("Audio/Sfx/pop");  // another rate, converted to the mixer's
+    ASSERT_TRUE(pop);
+    EXPECT_NEAR(pop->Length(), 0.2, 0.005);
+    EXPECT_EQ(Load("Audio/Sfx/button"), button) << "cached";
+}
+
+TEST_F(Audio, OggClipsLoad) {
+    if (std::system("command -v oggenc >/dev/null 2>&1") != 0) GTEST_SKIP() << "oggenc (vorbis-tools) is not installed";
+    WriteWav(root_ / "tone.wav", 0.5);
+    const std::string command = "oggenc -Q -o '" + (root_ / "Audio/Music/tone.ogg").string() + "' '" +
+                                (root_ / "tone.wav").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto tone = Load("Audio/Music/tone");
+    ASSERT_TRUE(tone);
+    EXPECT_NEAR(tone->Length(), 0.5, 0.01);
+}
+
+TEST_F(Audio, MissingOrBrokenClipsWarnAndPlayNothing) {
+    {
+        std::ofstream(root_ / "Audio/Sfx/broken.wav") << "not a sound";
+    }
+    LogCapture log;
+    EXPECT_FALSE(Load("Audio/Sfx/missing"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Audio/Sfx/missing"));
+    EXPECT_FALSE(Load("Audio/Sfx/broken"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "broken.wav"));
+
+    AudioSource& source = Source();
+    source.PlayOneShot(Load("Audio/Sfx/missing"));
+    source.SetClip(nullptr);
+    source.Play();
+    EXPECT_FALSE(source.IsPlaying());
+    EXPECT_EQ(source.ClipsStarted(), 0);
+}
+
+TEST_F(Audio, OneShotsOverlapAndEndOnTheDevice) {
+    auto button = Load("Audio/Sfx/button");
+    auto pop = Load("Audio/Sfx/pop");
+    AudioSource& source = Source();
+    EXPECT_FALSE(source.IsPlaying());
+    source.SetVolume(0.5f);
+    source.PlayOneShot(button);
+    source.PlayOneShot(pop, 0.5f);
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_EQ(source.OneShotsPlaying(), 2);
+    EXPECT_EQ(source.ClipsStarted(), 2);
+
+    // Each channel plays at the source's volume times its own scale, and follows volume changes.
+    auto channelVolumes = [] {
+        std::vector<int> v;
+        for (int ch = 0; ch < AudioSystem::kChannels; ++ch)
+            if (Mix_Playing(ch)) v.push_back(Mix_Volume(ch, -1));
+        return v;
+    };
+    EXPECT_EQ(channelVolumes(), (std::vector<int>{64, 32}));
+    source.SetVolume(1);
+    EXPECT_EQ(channelVolumes(), (std::vector<int>{128, 64}));
+
+    EXPECT_TRUE(WaitFor([&] { return !source.IsPlaying(); })) << "a 0.25 s clip ends";
+    EXPECT_EQ(source.OneShotsPlaying(), 0);
+}
+
+TEST_F(Audio, MusicLoopsUntilStoppedAndPauses) {
+    auto theme = Load("Audio/Music/theme");  // 0.1 s, so a loop is needed to keep playing
+    AudioSource& music = Source("music");
+    music.SetClip(theme);
+    music.SetLoop(true);
+    music.SetVolume(0.6f);
+    music.Play();
+    EXPECT_TRUE(music.IsPlaying());
+    SDL_Delay(400);
+    EXPECT_TRUE(music.IsPlaying()) << "still playing after four lengths";
+
+    music.Pause();
+    EXPECT_TRUE(music.IsPaused());
+    EXPECT_FALSE(music.IsPlaying());
+    EXPECT_EQ(AudioSystem::PlayingChannelCount(), 0);
+    music.UnPause();
+    EXPECT_TRUE(music.IsPlaying());
+
+    music.Play();  // restarts on its own channel
+    EXPECT_EQ(AudioSystem::PlayingChannelCount(), 1);
+    EXPECT_EQ(music.ClipsStarted(), 2);
+
+    music.Stop();
+    EXPECT_FALSE(music.IsPlaying());
+    EXPECT_EQ(AudioSystem::PlayingChannelCount(), 0);
+    EXPECT_FLOAT_EQ(music.Volume(), 0.6f);
+    music.SetVolume(3);
+    EXPECT_FLOAT_EQ(music.Volume(), 1);
+    music.SetVolume(-1);
+    EXPECT_FLOAT_EQ(music.Volume(), 0);
+}
+
+TEST_F(Audio, DisablingOrDestroyingASourceStopsItsSounds) {
+    auto theme = Load("Audio/Music/theme");
+    AudioSource& music = Source("music");
+    music.SetClip(theme);
+    music.SetLoop(true);
+    music.Play();
+    AudioSource& sfx = Source("sfx");
+    sfx.PlayOneShot(Load("Audio/Sfx/button"));
+    EXPECT_EQ(AudioSystem::PlayingChannelCount(), 2);
+
+    music.SetEnabled(false);
+    EXPECT_FALSE(music.IsPlaying());
+    LogCapture log;
+    music.Play();
+    EXPECT_FALSE(music.IsPlaying());
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "inactive audio source"));
+
+    GameObject::DestroyImmediate(&sfx.gameObject());
+    EXPECT_EQ(AudioSystem::PlayingChannelCount(), 0);
+}
+
+// The silent backend keeps the same state on the engine's clock: a stepped run is repeatable.
+TEST_F(Audio, SilentBackendFollowsTheEngineClock) {
+    ASSERT_TRUE(AudioSystem::Open(AudioBackend::Silent));
+    auto button = Load("Audio/Sfx/button");  // 0.25 s = 15 frames
+    ASSERT_TRUE(button);
+    EXPECT_NEAR(button->Length(), 0.25, 0.005);
+    AudioSource& sfx = Source("sfx");
+    AudioSource& music = Source("music");
+    music.SetClip(Load("Audio/Music/theme"));
+    music.SetLoop(true);
+    music.Play();
+    sfx.PlayOneShot(button);
+    sfx.PlayOneShot(button);
+    EXPECT_EQ(sfx.OneShotsPlaying(), 2);
+
+    engine_->RunFrames(10);
+    sfx.Pause();  // held for 10 frames: the clip ends 10 frames later
+    engine_->RunFrames(10);
+    EXPECT_FALSE(sfx.IsPlaying());
+    sfx.UnPause();
+    engine_->RunFrames(4);
+    EXPECT_TRUE(sfx.IsPlaying());
+    engine_->RunFrames(2);
+    EXPECT_FALSE(sfx.IsPlaying());
+    EXPECT_EQ(sfx.ClipsStarted(), 2);
+
+    EXPECT_TRUE(music.IsPlaying()) << "the loop goes on";
+    music.Stop();
+    EXPECT_FALSE(music.IsPlaying());
+}
+
+TEST_F(Audio, UnopenableDeviceWarnsOnceAndGoesSilent) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    LogCapture log;
+    AudioSystem::Open();
+    EXPECT_EQ(AudioSystem::Backend(), AudioBackend::Silent);
+    AudioSystem::Close();
+    AudioSystem::Open();
+    std::size_t warnings = 0;
+    for (const auto& line : log.Lines())
+        if (line.text.find("cannot open the audio device") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, 1u);
+
+    auto button = Load("Audio/Sfx/button");
+    ASSERT_TRUE(button) << "clips still load";
+    AudioSource& sfx = Source();
+    sfx.PlayOneShot(button);
+    EXPECT_TRUE(sfx.IsPlaying());
+    engine_->RunFrames(16);
+    EXPECT_FALSE(sfx.IsPlaying());
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+}  // namespace
