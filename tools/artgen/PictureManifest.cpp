@@ -17,8 +17,13 @@ std::vector<PictureEntry> PictureManifest::Load(const std::string& path)
     int lineNumber = 0;
     while (std::getline(in, text)) {
         ++lineNumber;
-        if (const auto hash = text.find('#'); hash != std::string::npos) {
-            text.erase(hash);
+        // '#' opens a comment at the start of a line or after a blank; inside a value
+        // ("light=#FFE57A") it is a colour.
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t')) {
+                text.erase(i);
+                break;
+            }
         }
         std::istringstream fields(text);
         PictureEntry entry;

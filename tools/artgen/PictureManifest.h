@@ -21,7 +21,7 @@ struct PictureEntry {
 class PictureManifest {
 public:
     // Reads the list: one picture per line, "name source width height [key=value ...]",
-    // '#' starts a comment.
+    // '#' after a blank starts a comment.
     static std::vector<PictureEntry> Load(const std::string& path);
 };
 
