@@ -48,7 +48,14 @@ std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::filesystem::path& 
         }
         return std::make_shared<AudioClip>(name, nullptr, path.extension() == ".wav" ? WavLength(path) : 0);
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) {
+        Log::Warning("Cannot read audio clip " + path.string() + ": " + SDL_GetError());
+        return nullptr;
+    }
+    // The file is closed here: SDL_mixer 2.6 does not close it itself for an unknown format.
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 0);
+    SDL_RWclose(file);
     if (!chunk) {
         Log::Warning("Cannot decode audio clip " + path.string() + ": " + Mix_GetError());
         return nullptr;

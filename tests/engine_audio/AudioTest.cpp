@@ -52,7 +52,6 @@ void WriteWav(const fs::path& path, double seconds, int rate = 44100) {
 class Audio : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
         root_ = fs::temp_directory_path() / ("velm_audio_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
@@ -237,7 +236,10 @@ TEST_F(Audio, SilentBackendFollowsTheEngineClock) {
 }
 
 TEST_F(Audio, UnopenableDeviceWarnsOnceAndGoesSilent) {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    struct DriverGuard {
+        DriverGuard() { setenv("SDL_AUDIODRIVER", "no-such-driver", 1); }
+        ~DriverGuard() { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+    } guard;
     LogCapture log;
     AudioSystem::Open();
     EXPECT_EQ(AudioSystem::Backend(), AudioBackend::Silent);
@@ -255,7 +257,6 @@ TEST_F(Audio, UnopenableDeviceWarnsOnceAndGoesSilent) {
     EXPECT_TRUE(sfx.IsPlaying());
     engine_->RunFrames(16);
     EXPECT_FALSE(sfx.IsPlaying());
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 }  // namespace
