@@ -54,7 +54,7 @@ void AudioSource::UnPause() {
 }
 
 bool AudioSource::IsPlaying() const {
-    return !paused_ && (AudioSystem::MainPlaying(*this) || AudioSystem::OneShotsPlaying(*this) > 0);
+    return AudioSystem::MainPlaying(*this) || AudioSystem::OneShotsPlaying(*this) > 0;
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {

@@ -26,11 +26,12 @@ public:
     void Play();
     // Stops the clip and every one-shot of this source.
     void Stop();
-    // Holds everything the source plays, and lets it go on.
+    // Holds everything the source plays now, and lets it go on. A one-shot started while paused
+    // plays.
     void Pause();
     void UnPause();
     bool IsPaused() const { return paused_; }
-    // True while the clip or any one-shot of this source plays (not while paused).
+    // True while the clip or any one-shot of this source is heard (paused sounds are not).
     bool IsPlaying() const;
     void PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale = 1.0f);
 
