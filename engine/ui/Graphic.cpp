@@ -2,9 +2,13 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Velm::UI {
+
+// The event system may hold the object as pressed or under the pointer.
+Graphic::~Graphic() { EventSystem::Forget(*this); }
 
 void Graphic::Awake() { GetRectTransform(); }
 

@@ -18,6 +18,8 @@ class RectTransform;
 // its rectangle, even where it is transparent.
 class Graphic : public Component {
 public:
+    ~Graphic() override;
+
     Color GetColor() const { return color_; }
     void SetColor(Color color);
     // Multiplied with the colour when drawing; set by selectables, not by authored values.

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScreenOverlays.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -24,6 +25,7 @@ struct WalkState {
 };
 
 std::vector<Canvas*> canvases;
+int overlayId = 0;
 std::vector<std::unique_ptr<UISystem::Layer>> layerPool;
 std::vector<UISystem::Layer*> sorted;
 
@@ -90,10 +92,17 @@ void Walk(GameObject& object, RectTransform* rt, RectTransform* parent, WalkStat
 
 void UISystem::Register(Canvas& canvas) {
     if (std::find(canvases.begin(), canvases.end(), &canvas) == canvases.end()) canvases.push_back(&canvas);
+    // The whole user interface is one screen overlay: canvases sort among themselves, so that
+    // drawing and the hit test agree on what is on top.
+    if (overlayId == 0) overlayId = ScreenOverlays::Add(0, [](Renderer& renderer) { UISystem::Draw(renderer); });
 }
 
 void UISystem::Unregister(Canvas& canvas) {
     std::erase(canvases, &canvas);
+    if (canvases.empty() && overlayId != 0) {
+        ScreenOverlays::Remove(overlayId);
+        overlayId = 0;
+    }
     // A layer of the last pass may still name it; drop the lists so nothing reads it.
     sorted.clear();
     for (auto& layer : layerPool) {
