@@ -18,11 +18,7 @@ void Graphic::SetColor(Color color) {
     OnColorChanged();
 }
 
-void Graphic::SetTint(Color tint) {
-    if (tint_ == tint) return;
-    tint_ = tint;
-    OnColorChanged();
-}
+void Graphic::SetTint(Color tint) { tint_ = tint; }
 
 RectTransform& Graphic::GetRectTransform() {
     if (!rect_) rect_ = &RectTransform::Ensure(gameObject());

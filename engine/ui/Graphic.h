@@ -42,7 +42,7 @@ public:
 
 protected:
     void Awake() override;
-    // Colour or tint changed (meshes rebuild on it).
+    // The authored colour changed (meshes rebuild on it; tints do not).
     virtual void OnColorChanged() {}
     // The colour to draw with: colour times tint, alpha times the group alpha.
     Color DrawColor(float groupAlpha) const;

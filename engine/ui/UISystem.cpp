@@ -13,6 +13,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace Velm::UI {
 
@@ -20,6 +21,7 @@ namespace {
 
 struct WalkState {
     CanvasGroup::Effect effect;
+    float scale = 1;
     bool clipped = false;
     Rect clip{};
 };
@@ -79,8 +81,10 @@ void Walk(GameObject& object, RectTransform* rt, RectTransform* parent, WalkStat
         if (parts.group && parts.group->Enabled()) st.effect = parts.group->Apply(st.effect);
         if (parts.layoutGroup && parts.layoutGroup->IsActiveAndEnabled()) parts.layoutGroup->ApplyLayout();
         if (parts.mask && parts.mask->IsActiveAndEnabled()) ClipTo(st, rt->CurrentScreenBounds());
-        if (parts.graphic && parts.graphic->IsActiveAndEnabled())
+        if (parts.graphic && parts.graphic->IsActiveAndEnabled()) {
+            if (auto* text = dynamic_cast<Text*>(parts.graphic)) text->SetCanvasScale(st.scale);
             layer.items.push_back({parts.graphic, rt, st.effect.alpha, st.effect.blocksRaycasts, st.clipped, st.clip});
+        }
     }
     for (const auto& child : object.Children()) {
         if (!child->ActiveInHierarchy()) continue;
@@ -139,6 +143,7 @@ void UISystem::Rebuild() {
             if (parent) parent->ForceUpdateRectTransform();
             st = InheritedState(canvas->gameObject());
         }
+        st.scale = canvas->ScaleFactor();
         Walk(canvas->gameObject(), &rt, parent, st, layer, true);
         sorted.push_back(&layer);
     }
