@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace Quillmoor {
+
+class LevelData;
+
+// Every value of the "Ingame" scene and its templates that an editor would set, in one place.
+// The defaults are the shipped scene; tests and tools change what they need.
+struct IngameSceneSettings {
+    // Played instead of the player's level when set (tools, tests).
+    std::shared_ptr<LevelData> testLevelData;
+
+    // Camera: the board's top row lies at y = -1 and its bottom row at -6; the tray sits below it
+    // and the customers above.
+    Velm::Vector3 cameraPosition{0, -2.2f, -10};
+    float cameraSize = 7.0f;
+    Velm::Color cameraBackground = Velm::Color::FromRgb(0x2B3A55);
+    std::vector<std::string> backgroundPictures{"Backgrounds/Board_0", "Backgrounds/Board_1", "Backgrounds/Board_2"};
+    Velm::Vector2 backgroundSize{9.0f, 16.0f};
+    std::vector<std::string> backgroundMusics{"Audio/Music/Music_0", "Audio/Music/Music_1", "Audio/Music/Music_2"};
+
+    // Board.
+    float cellSize = 1.0f;
+    Velm::Color lightCell{1, 1, 1, 1};
+    Velm::Color darkCell = Velm::Color::FromRgb(0xD9E4F2);
+    float borderThickness = 0.3125f;  // the border pictures are 40 px against a 128 px cell
+    float foodSize = 0.82f;
+    float hazardOverlaySize = 0.9f;
+    float bombFuseSize = 0.42f;
+    Velm::Vector3 bombFuseOffset{0.22f, 0.28f, 0};
+    float trailRate = 8.0f;  // sparkles per second behind a piece
+    float frozenShimmerRate = 3.0f;
+    float flameAnimSpeed = 0.1f;
+    float flamesAnimSpeed = 0.1f;
+    int counterFontSize = 40;
+    float counterCharacterSize = 0.01f;
+    Velm::Color counterColor = Velm::Color::White();
+    Velm::Vector3 decayCounterOffset{0.26f, -0.26f, 0};
+
+    // Tray.
+    int slotCount = 7;
+    float slotSpacing = 0.9f;
+    float slotSize = 0.86f;
+    Velm::Vector3 trayPosition{0, -7.55f, 0};
+    Velm::Vector2 trayBarSize{6.8f, 1.25f};
+
+    // The message shown instead of the board when a level cannot be played.
+    int errorFontSize = 36;
+    float errorCharacterSize = 0.012f;
+    Velm::Vector3 errorPosition{0, -3.5f, 0};
+
+    // Sorting layers of the world, back to front.
+    int backgroundLayer = -10;
+    int boardLayer = 0;
+    int borderLayer = 1;
+    int trayLayer = 1;
+    int foodLayer = 2;
+    int hazardLayer = 3;
+    int counterLayer = 4;
+    int effectLayer = 5;
+    int messageLayer = 10;
+};
+
+}  // namespace Quillmoor

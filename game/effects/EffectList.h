@@ -1,0 +1,19 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Template.h"
+
+namespace Velm {
+class GameObject;
+}
+
+namespace Quillmoor {
+
+// The copies of one kind of one-shot effect, playing or finished, in creation order.
+struct EffectList {
+    Velm::Template effectTemplate;
+    std::vector<Velm::GameObject*> copies;
+};
+
+}  // namespace Quillmoor
