@@ -257,7 +257,8 @@ Buffer Kick(double velocity)
         const double freq = 48.0 + 110.0 * std::exp(-t / 0.035);
         phase += freq / Synth::kRate;
         const double v = std::sin(Synth::kTau * phase) * std::exp(-t / 0.12) + 0.3 * std::exp(-t / 0.003);
-        b[static_cast<std::size_t>(i)] = static_cast<float>(v * velocity);
+        // Every note starts with a short ramp: no instant step anywhere, loop start included.
+        b[static_cast<std::size_t>(i)] = static_cast<float>(v * velocity * std::min(1.0, t / 0.0015));
     }
     return b;
 }
