@@ -110,7 +110,10 @@ void Graphics::DrawFrame() {
     Screen::SetSize(r.Width(), r.Height());
     const auto& all = Camera::AllCameras();
     cameras_.assign(all.begin(), all.end());
-    std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
+    // Insertion sort: stable, and unlike std::stable_sort it needs no buffer.
+    for (std::size_t i = 1; i < cameras_.size(); ++i)
+        for (std::size_t j = i; j > 0 && cameras_[j]->Depth() < cameras_[j - 1]->Depth(); --j)
+            std::swap(cameras_[j], cameras_[j - 1]);
     if (cameras_.empty()) r.Clear(Color::Black());
     for (const Camera* camera : cameras_) DrawCamera(*camera);
     ScreenOverlays::DrawAll(r);

@@ -74,9 +74,18 @@ void Renderer::FillRect(Rect screen, Color color) {
     ++stats_.copies;
 }
 
-bool Renderer::PrepareTexture(Texture& texture, Color tint) {
-    SDL_Texture* native = texture.Native();
-    if (!native) return false;
+void Renderer::Snap(float& x, float& y, float& w, float& h) const {
+    if (!software_) return;
+    const float x0 = std::round(x), y0 = std::round(y);
+    w = std::round(x + w) - x0;
+    h = std::round(y + h) - y0;
+    x = x0;
+    y = y0;
+}
+
+SDL_Texture* Renderer::PrepareTexture(Texture& texture, Color tint, bool turned) {
+    SDL_Texture* native = turned && software_ ? texture.NativeNearest() : texture.Native();
+    if (!native) return nullptr;
     const SDL_Color c = ToSdl(tint);
     // White keeps SDL on its unmodulated blitters, which are much faster in software.
     SDL_SetTextureColorMod(native, c.r, c.g, c.b);
@@ -85,7 +94,7 @@ bool Renderer::PrepareTexture(Texture& texture, Color tint) {
         lastTexture_ = texture.Id();
         ++stats_.textureChanges;
     }
-    return true;
+    return native;
 }
 
 void Renderer::DrawTexture(Texture& texture, Rect source, Rect screen, Color tint, bool flipX, bool flipY) {
@@ -100,17 +109,20 @@ void Renderer::DrawTexture(Texture& texture, Rect source, Rect screen, Color tin
         screen.height = -screen.height;
         flipY = !flipY;
     }
-    const SDL_FRect dst{screen.x, FlipY(screen.y + screen.height), screen.width, screen.height};
+    SDL_FRect dst{screen.x, FlipY(screen.y + screen.height), screen.width, screen.height};
     if (dst.x >= width_ || dst.y >= height_ || dst.x + dst.w <= 0 || dst.y + dst.h <= 0) return;
-    if (!PrepareTexture(texture, tint)) return;
+    Snap(dst.x, dst.y, dst.w, dst.h);
+    if (dst.w <= 0 || dst.h <= 0) return;
+    SDL_Texture* native = PrepareTexture(texture, tint, flipX || flipY);
+    if (!native) return;
     const SDL_Rect src = SourceRect(source);
     if (!flipX && !flipY) {
-        SDL_RenderCopyF(renderer_, texture.Native(), &src, &dst);
+        SDL_RenderCopyF(renderer_, native, &src, &dst);
         ++stats_.copies;
         return;
     }
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    SDL_RenderCopyExF(renderer_, texture.Native(), &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderCopyExF(renderer_, native, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
     ++stats_.rotated;
 }
 
@@ -125,10 +137,11 @@ void Renderer::DrawTextureRotated(Texture& texture, Rect source, Rect screen, fl
     const float radius = 0.5f * std::sqrt(dst.w * dst.w + dst.h * dst.h);
     const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
     if (cx - radius >= width_ || cy - radius >= height_ || cx + radius <= 0 || cy + radius <= 0) return;
-    if (!PrepareTexture(texture, tint)) return;
+    SDL_Texture* native = PrepareTexture(texture, tint, true);
+    if (!native) return;
     const SDL_Rect src = SourceRect(source);
     // SDL turns clockwise on its downward y axis; the engine's angles turn counter-clockwise.
-    SDL_RenderCopyExF(renderer_, texture.Native(), &src, &dst, -degrees, nullptr, SDL_FLIP_NONE);
+    SDL_RenderCopyExF(renderer_, native, &src, &dst, -degrees, nullptr, SDL_FLIP_NONE);
     ++stats_.rotated;
 }
 
@@ -175,14 +188,17 @@ void Renderer::DrawQuadPixels(Texture* texture, Rect source, const Vector2 px[4]
         if (std::fabs(e1.y) <= 1e-3f * len1 && std::fabs(e2.x) <= 1e-3f * len2) {
             const bool flipX = e1.x < 0;
             const bool flipY = e2.y > 0;  // the picture's top points down the screen
-            const SDL_FRect dst{minX, minY, maxX - minX, maxY - minY};
-            if (!PrepareTexture(*texture, tint)) return;
+            SDL_FRect dst{minX, minY, maxX - minX, maxY - minY};
+            Snap(dst.x, dst.y, dst.w, dst.h);
+            if (dst.w <= 0 || dst.h <= 0) return;
+            SDL_Texture* native = PrepareTexture(*texture, tint, flipX || flipY);
+            if (!native) return;
             if (!flipX && !flipY) {
-                SDL_RenderCopyF(renderer_, texture->Native(), &src, &dst);
+                SDL_RenderCopyF(renderer_, native, &src, &dst);
                 ++stats_.copies;
             } else {
                 const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-                SDL_RenderCopyExF(renderer_, texture->Native(), &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+                SDL_RenderCopyExF(renderer_, native, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
                 ++stats_.rotated;
             }
             return;
@@ -199,9 +215,10 @@ void Renderer::DrawQuadPixels(Texture* texture, Rect source, const Vector2 px[4]
         }
         const Vector2 centre = (px[0] + px[2]) * 0.5f;
         const SDL_FRect dst{centre.x - len1 * 0.5f, centre.y - len2 * 0.5f, len1, len2};
-        if (!PrepareTexture(*texture, tint)) return;
+        SDL_Texture* native = PrepareTexture(*texture, tint, true);
+        if (!native) return;
         const int flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
-        SDL_RenderCopyExF(renderer_, texture->Native(), &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderCopyExF(renderer_, native, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
         ++stats_.rotated;
         return;
     }
@@ -222,10 +239,7 @@ void Renderer::DrawQuadPixels(Texture* texture, Rect source, const Vector2 px[4]
 void Renderer::DrawGeometryPixels(Texture* texture, const Vector2* px, const Vector2* uv, int count, const int* indices,
                                   int indexCount, Color tint) {
     SDL_Texture* native = nullptr;
-    if (texture) {
-        if (!PrepareTexture(*texture, Color::White())) return;
-        native = texture->Native();
-    }
+    if (texture && !(native = PrepareTexture(*texture, Color::White()))) return;
     vertexScratch_.resize(static_cast<std::size_t>(count));
     const SDL_Color c = ToSdl(tint);
     for (int i = 0; i < count; ++i) {
@@ -338,10 +352,7 @@ void Renderer::DrawSliced(const Sprite& sprite, Rect local, const Matrix4& m, Co
 void Renderer::DrawGeometry(Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices) {
     if (clippedOut_ || vertices.empty() || indices.empty()) return;
     SDL_Texture* native = nullptr;
-    if (texture) {
-        if (!PrepareTexture(*texture, Color::White())) return;
-        native = texture->Native();
-    }
+    if (texture && !(native = PrepareTexture(*texture, Color::White()))) return;
     vertexScratch_.resize(vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const Vertex& v = vertices[i];

@@ -9,6 +9,7 @@
 #include "engine/render/Image.h"
 
 struct SDL_Renderer;
+struct SDL_Texture;
 struct SDL_Vertex;
 
 namespace Velm {
@@ -103,7 +104,11 @@ private:
     };
     // Top-left pixel conversion of screen points.
     float FlipY(float screenY) const { return static_cast<float>(height_) - screenY; }
-    bool PrepareTexture(Texture& texture, Color tint);
+    // The SDL texture to draw with, its colour and alpha modulation set; null without one.
+    SDL_Texture* PrepareTexture(Texture& texture, Color tint, bool turned = false);
+    // The software renderer truncates float rectangles; rounding both edges instead keeps
+    // unscaled pictures on SDL's fast unscaled blit and adjacent pieces without gaps.
+    void Snap(float& x, float& y, float& w, float& h) const;
     void DrawQuadPixels(Texture* texture, Rect source, const Vector2 px[4], Color tint);
     void DrawGeometryPixels(Texture* texture, const Vector2* px, const Vector2* uv, int count, const int* indices,
                             int indexCount, Color tint);

@@ -77,24 +77,45 @@ void Texture::Update(const std::uint8_t* rgba) {
 
 void Texture::Release() {
     // A texture of a renderer that is gone was freed with it; only a live one is destroyed here.
-    if (native_ && generation_ == Renderer::ActiveGeneration()) SDL_DestroyTexture(native_);
+    if (generation_ == Renderer::ActiveGeneration()) {
+        if (native_) SDL_DestroyTexture(native_);
+        if (nearest_) SDL_DestroyTexture(nearest_);
+    }
     native_ = nullptr;
+    nearest_ = nullptr;
     generation_ = 0;
 }
+
+namespace {
+SDL_Texture* Upload(Renderer& renderer, SDL_Surface* surface, SDL_ScaleMode mode) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer.Native(), surface);
+    if (!t) {
+        Log::Error(std::string("Cannot create a texture: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, mode);
+    return t;
+}
+}  // namespace
 
 SDL_Texture* Texture::Native() {
     Renderer* renderer = Renderer::Active();
     if (!renderer) return nullptr;
-    if (native_ && generation_ == Renderer::ActiveGeneration()) return native_;
-    native_ = SDL_CreateTextureFromSurface(renderer->Native(), surface_);
-    if (!native_) {
-        Log::Error(std::string("Cannot create a texture: ") + SDL_GetError());
-        return nullptr;
+    if (generation_ != Renderer::ActiveGeneration()) {
+        // Made on a renderer that is gone: those textures went with it.
+        native_ = nullptr;
+        nearest_ = nullptr;
+        generation_ = Renderer::ActiveGeneration();
     }
-    generation_ = Renderer::ActiveGeneration();
-    SDL_SetTextureBlendMode(native_, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(native_, SDL_ScaleModeLinear);
+    if (!native_) native_ = Upload(*renderer, surface_, SDL_ScaleModeLinear);
     return native_;
+}
+
+SDL_Texture* Texture::NativeNearest() {
+    if (!Native()) return nullptr;
+    if (!nearest_) nearest_ = Upload(*Renderer::Active(), surface_, SDL_ScaleModeNearest);
+    return nearest_;
 }
 
 }  // namespace Velm

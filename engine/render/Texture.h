@@ -32,6 +32,9 @@ public:
     SDL_Surface* Surface() const { return surface_; }
     // The texture on the active renderer, created on first use; null when there is no renderer.
     SDL_Texture* Native();
+    // The same pixels sampled nearest-neighbour: the software renderer turns pictures three
+    // times faster that way, where smooth sampling would cost more than it shows.
+    SDL_Texture* NativeNearest();
     // Replaces the pixels (same size) and re-uploads them on next use.
     void Update(const std::uint8_t* rgba);
 
@@ -41,6 +44,7 @@ private:
 
     SDL_Surface* surface_ = nullptr;
     SDL_Texture* native_ = nullptr;
+    SDL_Texture* nearest_ = nullptr;
     std::uint64_t generation_ = 0;  // renderer generation that owns native_
     int width_ = 0;
     int height_ = 0;
