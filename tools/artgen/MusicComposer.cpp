@@ -28,6 +28,7 @@ struct Song {
     const char* name;
     double bpm;
     int root;                 // MIDI note of the key's tonic, lead octave
+    int melodyShift;          // semitones added to the tune (keeps a bright lead out of the shrill range)
     std::vector<int> chords;  // scale degree (0 = I) of each bar
     std::vector<char> parts;  // section letter of each bar
     Lead leadA;
@@ -47,7 +48,7 @@ std::vector<Song> Songs()
 {
     std::vector<Song> songs;
     // A sunny market morning: marimba tune over ukulele chops, a bouncing bass, 120 bpm.
-    songs.push_back({"Music_0", 120.0, 72,
+    songs.push_back({"Music_0", 120.0, 72, 0,
                      {0, 4, 5, 3, 0, 4, 3, 4, 3, 0, 4, 5, 3, 0, 1, 4, 0, 4, 5, 3, 0, 4, 3, 4},
                      {'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A', 'B', 'B', 'B', 'B', 'B', 'B', 'B', 'B',
                       'C', 'C', 'C', 'C', 'C', 'C', 'C', 'C'},
@@ -55,7 +56,7 @@ std::vector<Song> Songs()
                      "8.......8.5.....", "....8.......8...", "4.2.5.2.4.2.5.2.", ".3.2.3.2.3.2.3.3",
                      "..x...x...x...x.", "R.....R.F...R.A."});
     // A bright kitchen: whistled tune, electric piano, busier drums, 128 bpm.
-    songs.push_back({"Music_1", 128.0, 77,
+    songs.push_back({"Music_1", 128.0, 77, -12,
                      {0, 5, 1, 4, 0, 5, 1, 4, 3, 4, 2, 5, 1, 4, 0, 4, 0, 5, 1, 4, 3, 4, 0, 4},
                      {'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A', 'B', 'B', 'B', 'B', 'B', 'B', 'B', 'B',
                       'C', 'C', 'C', 'C', 'C', 'C', 'C', 'C'},
@@ -63,7 +64,7 @@ std::vector<Song> Songs()
                      "8.....6.8.......", "....8.......8..4", "5353535353535353", "................",
                      "x..x..x...x..x..", "R..R..F.R..O..A."});
     // A picnic polka: plucked tune with swing, accordion oom-pah, 104 bpm.
-    songs.push_back({"Music_2", 104.0, 67,
+    songs.push_back({"Music_2", 104.0, 67, 0,
                      {0, 3, 0, 4, 0, 3, 4, 0, 3, 3, 0, 0, 1, 4, 0, 4},
                      {'A', 'A', 'A', 'A', 'A', 'A', 'A', 'A', 'B', 'B', 'B', 'B', 'B', 'B', 'B', 'B'},
                      Lead::Pluck, Lead::Mallet, Comp::Accordion, 1.0 / 3.0, 0xB00Bu,
@@ -395,7 +396,7 @@ std::vector<MelodyNote> ComposeMelody(const Song& song, Synth::Random& random)
             }
             index = target;
             const double accent = (step % 4) == 0 ? 1.0 : 0.82;
-            notes.push_back({step, cell[k].second, ScaleNote(song.root - 12, index + 7), accent * (0.9 + 0.1 * random.Unit())});
+            notes.push_back({step, cell[k].second, ScaleNote(song.root - 12, index + 7) + song.melodyShift, accent * (0.9 + 0.1 * random.Unit())});
         }
         if (inSection == 0) {
             contour = moves;
