@@ -128,8 +128,10 @@ void GridManager::PlaceOnCell(FoodController* food, int x, int y) {
     food->transform().SetPosition(cell->transform().Position());
     food->gameObject().SetActive(true);
     food->SetFoodTrailEffect(true);
-    food->OnInit();
+    // The cell holds the piece before its state starts: a bomb without time reports itself at
+    // once, and a report for a piece that its cell does not hold would be dropped.
     cell->currentFood = food;
+    food->OnInit();
     PlayEffect(&EffectManager::CreateFoodSpawnEffect, food->transform().Position());
 }
 

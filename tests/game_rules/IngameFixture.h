@@ -81,10 +81,15 @@ protected:
     Driver* driver = nullptr;
     int coinsPaid = 0;
     std::vector<ViewType> views;
+    double boardBuiltAt = 0;  // game time at which the board was set up
+    IngameSceneSettings settings_;
 
-    // Loads the scene with the level and runs it until play has started.
+    // Loads the scene with the level and runs it until play has started. Loading again replaces
+    // the scene.
     void Load(std::shared_ptr<LevelData> level, IngameSceneSettings settings = {}) {
         settings.testLevelData = std::move(level);
+        coinsPaid = 0;
+        views.clear();
         RegisterIngameScene(engine.Scenes(), settings);
         engine.Scenes().LoadScene(INGAME_SCENE);
         engine.Step(kFrame);  // the scene is built at the end of this frame
@@ -93,6 +98,7 @@ protected:
         session->coinEffectRequested.Connect([this](Velm::Vector3, int amount) { coinsPaid += amount; });
         session->viewRequested.Connect([this](ViewType v) { views.push_back(v); });
         engine.Step(kFrame);  // Start: board and tray are set up
+        boardBuiltAt = engine.GetClock().Time();
         grid = session->gridManager;
         tray = session->slotManager;
         driver = &Velm::GameObject::Create("TestDriver").AddComponent<Driver>();
@@ -112,6 +118,15 @@ protected:
     }
 
     void Frames(int n) { engine.RunFrames(n, kFrame); }
+    double Now() { return engine.GetClock().Time(); }
+    // Steps until the condition holds; the frames it took (or -1 after maxFrames).
+    int FramesUntil(const std::function<bool()>& condition, int maxFrames = 6000) {
+        for (int i = 0; i <= maxFrames; ++i) {
+            if (condition()) return i;
+            engine.Step(kFrame);
+        }
+        return -1;
+    }
     void Seconds(double s) { engine.RunFrames(static_cast<int>(s * 60.0 + 0.5), kFrame); }
 
     FoodController* At(int x, int y) const {
