@@ -1,0 +1,158 @@
+// Cost of setting up a level's board and of a whole level played headless with its hazards.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "app/scenes/ingame/IngameScene.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "game/rules/CellController.h"
+#include "game/rules/FoodController.h"
+#include "game/rules/FoodSlotController.h"
+#include "game/rules/GridManager.h"
+#include "game/rules/IngameManager.h"
+#include "game/rules/LevelLoader.h"
+#include "game/rules/SlotManager.h"
+
+using namespace Quillmoor;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+struct Headless {
+    Headless() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("QUILLMOOR_RESOURCE_ROOT", QUILLMOOR_RESOURCE_ROOT_DIR, 0);
+        Velm::Log::SetStderrLevel(Velm::LogLevel::Error);
+    }
+};
+const Headless headless;
+
+// The level with every hazard: frozen, decaying, bomb and rainbow pieces on a 6 x 9 layout.
+std::shared_ptr<LevelData> HazardLevel() {
+    auto result = LevelLoader::LoadFile(QUILLMOOR_SOURCE_DIR "/assets/levels/Level_3.json");
+    if (!result) {
+        Velm::Log::Error(result.error);
+        std::abort();
+    }
+    return result.level;
+}
+
+void LoadScene(Velm::Engine& engine, const std::shared_ptr<LevelData>& level) {
+    IngameSceneSettings settings;
+    settings.testLevelData = level;
+    RegisterIngameScene(engine.Scenes(), settings);
+    engine.Scenes().LoadScene(INGAME_SCENE);
+    engine.Step(kFrame);  // the scene is built at the end of this frame
+    engine.Step(kFrame);  // the session starts: cells, border, queue and the first three rows
+}
+
+// From a fresh scene to the board with its first three rows.
+void BM_BuildBoardAndFirstRows(benchmark::State& state) {
+    Velm::Engine engine;
+    const auto level = HazardLevel();
+    LoadScene(engine, level);  // pictures are cached from here on, as in a run of the game
+    for (auto _ : state) {
+        LoadScene(engine, level);
+        benchmark::DoNotOptimize(IngameManager::Instance->gridManager->foodQueue.size());
+    }
+}
+BENCHMARK(BM_BuildBoardAndFirstRows)->Unit(benchmark::kMicrosecond);
+
+// Takes a piece now and then the way a tap does, so that counters run down, rotten pieces and
+// bombs are resolved, triples clear and the board rises.
+struct Picker : Velm::Component {
+    int taps = 0;
+    bool busy = false;
+
+    FoodController* Choose(GridManager& grid, SlotManager& tray, int& column, int& row) {
+        // A piece whose food is already in the tray first, else any piece that can be taken.
+        FoodController* fallback = nullptr;
+        int fx = 0, fy = 0;
+        for (int x = 0; x < grid.gridWidth; ++x)
+            for (int y = 0; y < GridManager::VISIBLE_ROWS; ++y) {
+                CellController* cell = grid.GetCell(x, y);
+                FoodController* f = cell->currentFood;
+                if (!f || !f->CanBeClicked()) continue;
+                for (auto* slot : tray.slots)
+                    if (slot->currentFood && slot->currentFood->foodType == f->foodType && !f->IsRainbow()) {
+                        column = x;
+                        row = y;
+                        return f;
+                    }
+                if (!fallback) {
+                    fallback = f;
+                    fx = x;
+                    fy = y;
+                }
+            }
+        column = fx;
+        row = fy;
+        return fallback;
+    }
+
+    Velm::Sequence CRTake(GridManager* grid, SlotManager* tray, int x, int y) {
+        busy = true;
+        CellController* cell = grid->GetCell(x, y);
+        FoodController* food = cell->currentFood;
+        if (food->foodState == FoodState::Decay) food->DisableDecayState();
+        if (food->foodState == FoodState::Bomb) food->DisableBombState();
+        cell->currentFood = nullptr;
+        grid->BeginFoodPick();
+        co_await grid->CRResolvePendingHazards();
+        co_await grid->CRApplyGravityToColumn(x);
+        FoodType target = FoodType::None;
+        const int index = food->IsRainbow() ? tray->GetRainbowInsertIndex(target) : tray->GetInsertIndex(food->foodType);
+        co_await tray->CRShiftRightFromIndex(index);
+        FoodSlotController* slot = tray->GetSlotAt(index);
+        co_await food->MoveTo(slot->transform().Position(), [slot, food] { slot->currentFood = food; });
+        if (target != FoodType::None) food->ChangeFoodType(target);
+        co_await tray->CRTryClearMatch3();
+        co_await tray->CRCheckAndMoveRainbow();
+        co_await grid->CRResolvePendingHazards();
+        if (++taps % 6 == 0) co_await grid->CRPushGridUpAndSpawnBottomRow();
+        grid->EndFoodPick();
+        busy = false;
+    }
+
+    void Update() override {
+        IngameManager* session = IngameManager::Instance;
+        if (busy || !session || Velm::Time::FrameCount() % 30 != 0) return;
+        GridManager& grid = *session->gridManager;
+        SlotManager& tray = *session->slotManager;
+        if (tray.IsFull() || grid.IsResolvingHazards()) return;
+        int x = 0, y = 0;
+        if (Choose(grid, tray, x, y)) StartSequence(CRTake(&grid, &tray, x, y));
+    }
+};
+
+// Three minutes of game time at 60 frames per second on the hazard level, with a piece taken
+// every half second.
+void BM_HeadlessLevelThreeMinutes(benchmark::State& state) {
+    const auto level = HazardLevel();
+    constexpr int frames = 3 * 60 * 60;
+    double seconds = 0;
+    int taps = 0;
+    Velm::Engine engine;
+    for (auto _ : state) {
+        state.PauseTiming();
+        LoadScene(engine, level);
+        auto& picker = Velm::GameObject::Create("Picker").AddComponent<Picker>();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        engine.RunFrames(frames, kFrame);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        taps = picker.taps;
+    }
+    state.counters["us_per_frame"] = seconds * 1e6 / (static_cast<double>(frames) * static_cast<double>(state.iterations()));
+    state.counters["taps"] = taps;
+}
+BENCHMARK(BM_HeadlessLevelThreeMinutes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
