@@ -57,10 +57,15 @@ Rect Image::DrawRect() {
 void Image::Draw(Renderer& renderer, float groupAlpha) {
     const Color color = DrawColor(groupAlpha);
     if (color.a <= 0) return;
-    const Sprite& sprite = ActiveSprite() ? *ActiveSprite() : *Sprite::White();
     const Rect local = DrawRect();
     if (local.width <= 0 || local.height <= 0) return;
     const Matrix4& m = transform().LocalToWorld();
+    if (!ActiveSprite() && (type_ != Type::Filled || fillAmount_ >= 1)) {
+        // A plain colour: a fill, not a texture copy (far cheaper in the software renderer).
+        renderer.DrawQuad(nullptr, {}, local, m, color);
+        return;
+    }
+    const Sprite& sprite = ActiveSprite() ? *ActiveSprite() : *Sprite::White();
     switch (type_) {
         case Type::Simple:
             renderer.DrawSprite(sprite, local, m, color);

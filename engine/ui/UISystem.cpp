@@ -151,10 +151,14 @@ void UISystem::Rebuild() {
         layerPool[i]->canvas = nullptr;
         layerPool[i]->items.clear();
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Layer* a, const Layer* b) {
+    // A handful of layers: an insertion sort is stable and, unlike std::stable_sort, needs no
+    // scratch buffer every pass.
+    auto below = [](const Layer* a, const Layer* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->path < b->path;
-    });
+    };
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+        for (std::size_t j = i; j > 0 && below(sorted[j], sorted[j - 1]); --j) std::swap(sorted[j], sorted[j - 1]);
 }
 
 std::span<UISystem::Layer* const> UISystem::Layers() { return {sorted.data(), sorted.size()}; }
