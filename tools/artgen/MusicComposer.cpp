@@ -19,6 +19,8 @@ using Buffer = std::vector<float>;
 constexpr double kRmsDb = -21.0;
 constexpr double kPeakDb = -3.0;
 constexpr int kStepsPerBar = 16;
+// The tune moves around this scale step above the key's tonic (a fifth and a bit up).
+constexpr int kMelodyCentre = 5;
 constexpr int kMajor[7] = {0, 2, 4, 5, 7, 9, 11};
 
 enum class Lead { Mallet, Whistle, Pluck, Glock };
@@ -344,7 +346,7 @@ std::vector<MelodyNote> ComposeMelody(const Song& song, Synth::Random& random)
     const auto& cells = RhythmCells();
     // Each section letter gets two cells: phrases 1, 2 and 4 share the first, phrase 3 the
     // second, so that the tune repeats enough to be hummed.
-    int index = 4;
+    int index = kMelodyCentre;
     std::vector<int> contour;
     for (int phraseStart = 0; phraseStart < bars; phraseStart += 2) {
         const char part = song.parts[static_cast<std::size_t>(phraseStart)];
@@ -365,6 +367,14 @@ std::vector<MelodyNote> ComposeMelody(const Song& song, Synth::Random& random)
                 const int roll = random.Below(10);
                 const bool rising = k < cell.size() / 2;
                 move = roll < 3 ? (rising ? 1 : -1) : roll < 5 ? (rising ? 2 : -2) : roll < 7 ? (rising ? -1 : 1) : roll < 8 ? 0 : (rising ? 3 : -3);
+            }
+            // The walk leans back towards the middle of the range, so the tune arches instead of
+            // sticking to its top or bottom.
+            if ((index + move > kMelodyCentre + 3 && move > 0) || (index + move < kMelodyCentre - 3 && move < 0)) {
+                move = -move;
+            }
+            if (move == 0 && !notes.empty() && notes.back().midi == ScaleNote(song.root - 12, index + 7) + song.melodyShift) {
+                move = (k % 2 == 0) ? 1 : -1;
             }
             moves.push_back(move);
             int target = index + move;
@@ -388,11 +398,11 @@ std::vector<MelodyNote> ComposeMelody(const Song& song, Synth::Random& random)
                 }
                 target = best;
             }
-            while (target < 1) {
+            while (target < kMelodyCentre - 5) {
                 target += 2;
             }
-            while (target > 12) {
-                target -= 3;
+            while (target > kMelodyCentre + 5) {
+                target -= 2;
             }
             index = target;
             const double accent = (step % 4) == 0 ? 1.0 : 0.82;
