@@ -1,18 +1,19 @@
-#include <cstdlib>
-#include <cstring>
-#include <string>
-
-#include "engine/core/Application.h"
+#include "app/demo/DemoScene.h"
+#include "engine/app/GameApp.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+
+namespace {
+
+// Every scene of the app, and the one it opens with.
+void RegisterScenes(Velm::SceneManager& scenes) { Quillmoor::Demo::RegisterDemoScene(scenes); }
+constexpr const char* kFirstScene = Quillmoor::Demo::kSceneName;
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    Velm::Application::ConfigureFromArguments(argc, argv);
-    int frames = 600;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--frames") == 0) frames = std::atoi(argv[i + 1]);
-    Velm::Engine engine;
-    engine.RunFrames(frames);
-    Velm::Log::Info("Ran " + std::to_string(frames) + " frames");
-    return 0;
+    Velm::GameApp app(argc, argv);
+    if (!app.Ok()) return app.ExitCode();
+    RegisterScenes(app.GetEngine().Scenes());
+    return app.Run(kFirstScene);
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace Quillmoor::Demo {
+
+// Drifts across a rectangle of the world, bouncing off its edges and turning as it goes.
+class Bouncer : public Velm::Component {
+public:
+    Velm::Vector2 velocity{1, 1};
+    float spin = 0;  // degrees per second
+    Velm::Rect area{-4, -8, 8, 16};
+
+protected:
+    void Update() override;
+};
+
+}  // namespace Quillmoor::Demo

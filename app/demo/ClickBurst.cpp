@@ -1,0 +1,42 @@
+#include "app/demo/ClickBurst.h"
+
+#include <string>
+
+#include "engine/core/Clock.h"
+#include "engine/core/RandomGenerator.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TextMesh.h"
+
+namespace Quillmoor::Demo {
+
+using namespace Velm;
+
+void ClickBurst::Update() {
+    if (!burst) return;
+    Camera* camera = Camera::Main();
+    if (camera && Input::GetMouseButtonDown(0)) {
+        const Vector2 m = Input::MousePosition();
+        const Vector3 w = camera->ScreenToWorldPoint({m.x, m.y, 10});
+        Fire(w.x, w.y);
+        untilAuto_ = autoInterval * 2;
+        return;
+    }
+    untilAuto_ -= Time::DeltaTime();
+    if (untilAuto_ <= 0) {
+        untilAuto_ = autoInterval;
+        Fire(Random::Range(-3.0f, 3.0f), Random::Range(-5.0f, 5.0f));
+    }
+}
+
+void ClickBurst::Fire(float x, float y) {
+    burst->transform().SetPosition({x, y, 0});
+    burst->Stop();
+    burst->Play();
+    ++fired_;
+    if (counter) counter->SetText("bursts: " + std::to_string(fired_));
+}
+
+}  // namespace Quillmoor::Demo

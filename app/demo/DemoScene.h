@@ -1,0 +1,18 @@
+#pragma once
+
+namespace Velm {
+class Scene;
+class SceneManager;
+}  // namespace Velm
+
+namespace Quillmoor::Demo {
+
+inline constexpr const char* kSceneName = "Demo";
+
+// A small lively scene on the engine alone, shown until the game's scenes exist: a board of food
+// pictures (coloured tiles when the art is not generated), drifting pieces, sparkles, a burst
+// where the pointer presses, world text and a wrapped caption.
+void BuildDemoScene(Velm::Scene& scene);
+void RegisterDemoScene(Velm::SceneManager& scenes);
+
+}  // namespace Quillmoor::Demo

@@ -1,0 +1,95 @@
+#include "engine/app/AppOptions.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace Velm {
+
+namespace {
+template <typename T>
+bool ParseNumber(std::string_view text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+}  // namespace
+
+const char* AppOptions::Usage() {
+    return "usage: quillmoor [--headless] [--frames N] [--screenshot FILE] [--data DIR] [--seed N] [--size WxH] "
+           "[--software]\n"
+           "  --headless         run without a window (offscreen, software renderer, fixed 1/60 s frames)\n"
+           "  --frames N         run N frames and exit (headless default: 600)\n"
+           "  --screenshot FILE  save frame N as a PNG (needs --frames)\n"
+           "  --data DIR         persistent data folder\n"
+           "  --seed N           random seed\n"
+           "  --size WxH         window size in pixels (default 540x960)\n"
+           "  --software         software renderer in the window\n";
+}
+
+std::vector<std::string> AppOptions::Arguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return args;
+}
+
+AppOptions AppOptions::Parse(int argc, char** argv, std::string& error) { return Parse(Arguments(argc, argv), error); }
+
+AppOptions AppOptions::Parse(const std::vector<std::string>& args, std::string& error) {
+    AppOptions o;
+    error.clear();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--software") {
+            o.software = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--frames") {
+            if (!value(v)) return o;
+            if (!ParseNumber(v, o.frames) || o.frames < 1) {
+                error = "--frames needs a positive whole number, not '" + v + "'";
+                return o;
+            }
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return o;
+        } else if (a == "--data") {
+            if (!value(o.dataDir)) return o;
+        } else if (a == "--seed") {
+            if (!value(v)) return o;
+            std::uint32_t seed = 0;
+            if (!ParseNumber(v, seed)) {
+                error = "--seed needs a whole number from 0 to 4294967295, not '" + v + "'";
+                return o;
+            }
+            o.seed = seed;
+        } else if (a == "--size") {
+            if (!value(v)) return o;
+            const auto x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(std::string_view(v).substr(0, x), w) ||
+                !ParseNumber(std::string_view(v).substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192) {
+                error = "--size needs WIDTHxHEIGHT in pixels, not '" + v + "'";
+                return o;
+            }
+            o.width = w;
+            o.height = h;
+        } else {
+            o.extra.push_back(a);
+        }
+    }
+    if (!o.screenshot.empty() && o.frames < 1) error = "--screenshot needs --frames N: the frame to save";
+    if (o.headless && o.frames < 1 && error.empty()) o.frames = 600;
+    return o;
+}
+
+}  // namespace Velm

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Velm {
+
+// The game command's options:
+//   --headless          no window: SDL's offscreen driver, software renderer, fixed 1/60 s frames
+//   --frames N          run N frames, then exit (headless without it: 600 frames)
+//   --screenshot FILE   save frame N (needs --frames) as a PNG picture
+//   --data DIR          the persistent data folder
+//   --seed N            the random seed (headless default 1; in the window a fresh one)
+//   --size WxH          window size in pixels (default 540x960)
+//   --software          the software renderer even in a window
+//   --help
+// Other arguments are kept in `extra` for the app to read.
+struct AppOptions {
+    bool headless = false;
+    int frames = -1;
+    std::string screenshot;
+    std::string dataDir;
+    std::optional<std::uint32_t> seed;
+    int width = 540;
+    int height = 960;
+    bool software = false;
+    bool help = false;
+    std::vector<std::string> extra;
+
+    // Empty error: parsed. Otherwise the message to show with the usage.
+    static AppOptions Parse(int argc, char** argv, std::string& error);
+    static std::vector<std::string> Arguments(int argc, char** argv);
+    static AppOptions Parse(const std::vector<std::string>& args, std::string& error);
+    static const char* Usage();
+};
+
+}  // namespace Velm

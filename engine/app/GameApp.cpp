@@ -1,0 +1,241 @@
+#include "engine/app/GameApp.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
+#include "engine/render/Font.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ScreenOverlays.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/UISystem.h"
+
+namespace Velm {
+
+namespace {
+GameApp* current = nullptr;
+constexpr double kHeadlessFrame = 1.0 / 60.0;
+constexpr int kDefaultFrameRate = 60;
+}  // namespace
+
+GameApp::GameApp(int argc, char** argv) {
+    std::string error;
+    options_ = AppOptions::Parse(argc, argv, error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "quillmoor: %s\n%s", error.c_str(), AppOptions::Usage());
+        exitCode_ = 2;
+        return;
+    }
+    Start();
+}
+
+GameApp::GameApp(AppOptions options) : options_(std::move(options)) { Start(); }
+
+void GameApp::Start() {
+    if (options_.help) {
+        std::fputs(AppOptions::Usage(), stdout);
+        return;
+    }
+    if (current) {
+        Log::Error("A game app is already running");
+        exitCode_ = 1;
+        return;
+    }
+    current = this;
+    if (options_.headless && options_.frames < 1) options_.frames = 600;
+    if (!options_.dataDir.empty()) Application::SetPersistentDataPath(options_.dataDir);
+    Log::SetFile(Application::PersistentDataPath() / "quillmoor.log");
+    if (options_.headless) {
+        // Decided before SDL starts: no window system, and no sound card needed.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        Log::Error(std::string("Cannot start SDL: ") + SDL_GetError());
+        exitCode_ = 1;
+        return;
+    }
+    sdlStarted_ = true;
+
+    GraphicsOptions g;
+    g.headless = options_.headless;
+    g.width = options_.width;
+    g.height = options_.height;
+    g.software = options_.software;
+    graphics_ = std::make_unique<Graphics>(g);
+    if (!graphics_->Ok()) {
+        exitCode_ = 1;
+        return;
+    }
+
+    std::uint32_t seed = 1;
+    if (options_.seed)
+        seed = *options_.seed;
+    else if (!options_.headless)
+        seed = static_cast<std::uint32_t>(SDL_GetPerformanceCounter() ^ (SDL_GetPerformanceCounter() >> 32));
+    Log::Info("Seed " + std::to_string(seed));
+    engine_ = std::make_unique<Engine>(seed);
+    engine_->GetClock().SetTargetFrameRate(kDefaultFrameRate);
+    Sprite::RegisterPreloader(engine_->GetResources());
+    Resources* resources = &engine_->GetResources();
+    resources->AddPreloader([resources](std::string_view name) {
+        if (!resources->Find(name, Font::Extensions())) return false;
+        resources->Load<Font>(name);
+        return true;
+    });
+    graphics_->Attach(*engine_);
+
+    InputSystem::Install(*engine_);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(graphics_->Window(), &w, &h);
+    InputSystem::SetScreenSize(w, h);
+    AudioSystem::Open(options_.headless ? AudioBackend::Silent : AudioBackend::Device);
+    uiOverlay_ = ScreenOverlays::Add(0, [](Renderer& r) { UI::UISystem::Draw(r); });
+
+    const bool headless = options_.headless;
+    Application::SetUrlOpener([headless](std::string_view url) {
+        if (headless) {
+            Log::Info("Open URL (headless, not opened): " + std::string(url));
+            return true;
+        }
+        return SDL_OpenURL(std::string(url).c_str()) == 0;
+    });
+
+    if (!options_.screenshot.empty()) {
+        graphics_->AfterDraw().Connect([this](Renderer& renderer) {
+            if (engine_->GetClock().FrameCount() != options_.frames) return;
+            screenshotSaved_ = renderer.ReadPixels().SavePng(options_.screenshot);
+            if (screenshotSaved_) Log::Info("Saved frame " + std::to_string(options_.frames) + " to " + options_.screenshot);
+        });
+    }
+    ok_ = true;
+}
+
+GameApp::~GameApp() {
+    if (current == this) current = nullptr;
+    if (uiOverlay_) ScreenOverlays::Remove(uiOverlay_);
+    Application::SetUrlOpener(nullptr);
+    if (graphics_) graphics_->Detach();
+    engine_.reset();
+    if (ok_) AudioSystem::Close();
+    graphics_.reset();
+    if (sdlStarted_) SDL_Quit();
+}
+
+GameApp* GameApp::Current() { return current; }
+
+int GameApp::AddEventHandler(std::function<void(const SDL_Event&)> handler) { return events_.Connect(std::move(handler)); }
+void GameApp::RemoveEventHandler(int id) { events_.Disconnect(id); }
+
+int GameApp::Run(const std::string& firstScene) {
+    if (!ok_) return exitCode_;
+    Application::ResetQuit();
+    if (!firstScene.empty()) {
+        // Built before the first frame so that frame 1 already shows it.
+        engine_->Scenes().LoadScene(firstScene);
+        engine_->Scenes().ProcessPendingLoad();
+    }
+    lastFrameStart_ = SDL_GetPerformanceCounter();
+    while (RunFrame()) {
+    }
+    engine_->NotifyQuit();
+    if (!options_.screenshot.empty() && !screenshotSaved_) {
+        Log::Error("The screenshot " + options_.screenshot + " was not saved");
+        exitCode_ = 1;
+    }
+    return exitCode_;
+}
+
+bool GameApp::RunFrame() {
+    const std::uint64_t frameStart = SDL_GetPerformanceCounter();
+    PumpEvents();
+    if (Application::QuitRequested()) return false;
+    double dt = kHeadlessFrame;
+    if (!options_.headless) {
+        dt = static_cast<double>(frameStart - lastFrameStart_) / static_cast<double>(SDL_GetPerformanceFrequency());
+        if (engine_->GetClock().FrameCount() == 0 || dt <= 0) dt = kHeadlessFrame;
+    }
+    lastFrameStart_ = frameStart;
+    engine_->Step(dt);
+    if (options_.frames > 0 && engine_->GetClock().FrameCount() >= options_.frames) return false;
+    if (Application::QuitRequested()) return false;
+    if (!options_.headless) Pace(frameStart);
+    return true;
+}
+
+void GameApp::Pace(std::uint64_t frameStart) {
+    const int fps = engine_->GetClock().TargetFrameRate();
+    if (fps <= 0) return;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double target = 1.0 / fps;
+    for (;;) {
+        const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
+        const double left = target - elapsed;
+        if (left <= 0) return;
+        // Sleep most of the wait and spin the last millisecond, which SDL_Delay cannot hit.
+        if (left > 0.002)
+            SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000));
+        else
+            SDL_Delay(0);
+    }
+}
+
+void GameApp::PumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                Application::Quit();
+                break;
+            case SDL_WINDOWEVENT:
+                HandleWindowEvent(event);
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                engine_->SetPaused(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                engine_->SetPaused(false);
+                break;
+            default:
+                break;
+        }
+        InputSystem::ProcessEvent(event);
+        events_.Emit(event);
+    }
+}
+
+void GameApp::HandleWindowEvent(const SDL_Event& event) {
+    switch (event.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+            graphics_->SetVisible(false);
+            engine_->SetPaused(true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            graphics_->SetVisible(true);
+            engine_->SetPaused(false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            engine_->SetFocused(false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            engine_->SetFocused(true);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            InputSystem::SetScreenSize(event.window.data1, event.window.data2);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace Velm

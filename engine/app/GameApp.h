@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/app/AppOptions.h"
+#include "engine/core/Signal.h"
+
+union SDL_Event;
+
+namespace Velm {
+
+class Engine;
+class Graphics;
+
+// The app's main loop: the window (or the headless offscreen surface), the engine, input, audio
+// and the frame. Each frame it pumps the window's events (to the input system and to every
+// registered handler; window state to pause, focus and quit), steps the engine — by the real
+// frame time in the window, held to the requested frame rate (60 unless the game asks for
+// another), or by a fixed 1/60 s headless — and the engine's end of frame draws the world and the
+// overlays (the user interface among them) and presents. One exists at a time.
+class GameApp {
+public:
+    GameApp(int argc, char** argv);
+    explicit GameApp(AppOptions options);
+    ~GameApp();
+    GameApp(const GameApp&) = delete;
+    GameApp& operator=(const GameApp&) = delete;
+
+    static GameApp* Current();
+
+    // False when the options were wrong, help was asked for or the window failed; Run then
+    // returns ExitCode() at once.
+    bool Ok() const { return ok_; }
+    int ExitCode() const { return exitCode_; }
+    const AppOptions& Options() const { return options_; }
+    Engine& GetEngine() const { return *engine_; }
+    Graphics& GetGraphics() const { return *graphics_; }
+
+    // Every SDL event of the window, after the input system has seen it.
+    int AddEventHandler(std::function<void(const SDL_Event&)> handler);
+    void RemoveEventHandler(int id);
+
+    // Loads the first scene (now, before the first frame) and runs until quit or the frame count;
+    // returns the process exit code.
+    int Run(const std::string& firstScene);
+    // One frame; false once the app should stop.
+    bool RunFrame();
+
+private:
+    void Start();
+    void PumpEvents();
+    void HandleWindowEvent(const SDL_Event& event);
+    void Pace(std::uint64_t frameStart);
+
+    AppOptions options_;
+    bool ok_ = false;
+    int exitCode_ = 0;
+    std::unique_ptr<Graphics> graphics_;
+    std::unique_ptr<Engine> engine_;
+    Signal<const SDL_Event&> events_;
+    int uiOverlay_ = 0;
+    bool screenshotSaved_ = false;
+    std::uint64_t lastFrameStart_ = 0;
+    bool sdlStarted_ = false;
+};
+
+}  // namespace Velm
