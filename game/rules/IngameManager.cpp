@@ -10,6 +10,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "game/audio/SoundManager.h"
+#include "game/input/InputManager.h"
 #include "game/rules/GridManager.h"
 #include "game/rules/LevelData.h"
 #include "game/rules/LevelLoader.h"
@@ -49,6 +50,7 @@ void IngameManager::OnDestroy() {
 void IngameManager::Start() {
     Velm::Time::SetTargetFrameRate(60);
     StartSequence(CRShowViewWithDelay(ViewType::INGAME_VIEW, 0));
+    InputManager::Initialize();
     stopControl = true;
     if (confettiEffectTrans) confettiEffectTrans->SetActive(false);
     if (!backgroundMusics.empty())

@@ -23,6 +23,7 @@
 #include "game/rules/GridStraightController.h"
 #include "game/rules/IngameManager.h"
 #include "game/rules/SlotManager.h"
+#include "game/rules/turn/TurnManager.h"
 
 namespace Quillmoor {
 
@@ -126,7 +127,9 @@ void BuildIngameScene(Velm::Scene&, const IngameSceneSettings& s) {
     messageText.SetSortingLayer(s.messageLayer);
     message.SetActive(false);
 
-    auto& session = Velm::GameObject::Create("IngameManager").AddComponent<IngameManager>();
+    auto& sessionObject = Velm::GameObject::Create("IngameManager");
+    auto& session = sessionObject.AddComponent<IngameManager>();
+    sessionObject.AddComponent<TurnManager>();
     session.testLevelData = s.testLevelData;
     session.lightCell = s.lightCell;
     session.darkCell = s.darkCell;
