@@ -214,3 +214,31 @@ TEST_F(DrawScene, TextWrapsRendersAndIsCachedWhenUnchanged) {
     EXPECT_GT(TextRenderer::RasterizedLines(), rasterized);
     EXPECT_EQ(text.Layout().LineCount(), 1);
 }
+
+TEST_F(DrawScene, RadialFillAndPreservedAspect) {
+    // A quarter sweep clockwise from the top covers the upper-right quadrant only.
+    UI::Image& dial = MakeImage("Dial", canvas->transform(), {400, 400}, {-250, 0});
+    dial.SetSprite(Solid(8, 8, kRed));
+    dial.SetType(UI::Image::Type::Filled);
+    dial.SetFillMethod(UI::Image::FillMethod::Radial360);
+    dial.SetFillOrigin(2);
+    dial.SetFillAmount(0.25f);
+
+    // A square sprite in a wide rectangle keeps its aspect: a centred 200 x 200 square.
+    UI::Image& icon = MakeImage("Icon", canvas->transform(), {600, 200}, {250, 0});
+    icon.SetSprite(Solid(8, 8, kBlue));
+    icon.SetPreserveAspect(true);
+    EXPECT_EQ(icon.DrawRect(), (Rect{-100, -100, 200, 200}));
+
+    const Velm::Image shot = Shot();
+    EXPECT_TRUE(Near(Pixel(shot, {-250 + 100, 100}), kRed)) << "upper right";
+    EXPECT_TRUE(Near(Pixel(shot, {-250 + 100, -100}), kBlack)) << "lower right";
+    EXPECT_TRUE(Near(Pixel(shot, {-250 - 100, 100}), kBlack)) << "upper left";
+    dial.SetFillAmount(0.75f);
+    const Velm::Image more = Shot();
+    EXPECT_TRUE(Near(Pixel(more, {-250 - 100, -100}), kRed)) << "three quarters reach the lower left";
+    EXPECT_TRUE(Near(Pixel(more, {-250 - 100, 100}), kBlack)) << "but not the upper left";
+
+    EXPECT_TRUE(Near(Pixel(shot, {250, 0}), kBlue));
+    EXPECT_TRUE(Near(Pixel(shot, {250 + 150, 0}), kBlack)) << "the sides of the wide rectangle stay empty";
+}

@@ -145,3 +145,27 @@ TEST(CanvasGroupEffect, AlphaMultipliesDownAndFlagsCombine) {
     a.SetAlpha(3);
     EXPECT_FLOAT_EQ(a.Alpha(), 1) << "alpha is kept in 0..1";
 }
+
+// A scene's own event system next to the persistent one: only the current one dispatches, so a
+// tap clicks once.
+TEST(EventSystemCurrent, FirstEnabledDispatchesUntilItGoes) {
+    UiWorld world(1080, 1920);
+    EventSystem& persistent = MakeEventSystem();
+    EventSystem& local = MakeEventSystem();
+    EXPECT_EQ(EventSystem::Current(), &persistent);
+    Canvas& canvas = MakeCanvas("C");
+    Button& button = MakeImage("B", canvas.transform(), {200, 200}).gameObject().AddComponent<Button>();
+    int clicks = 0;
+    button.OnClick().Connect([&clicks] { ++clicks; });
+    Pointer().Tap(Px({0, 0}));
+    world.engine.RunFrames(3);
+    EXPECT_EQ(clicks, 1);
+
+    persistent.gameObject().SetActive(false);
+    EXPECT_EQ(EventSystem::Current(), &local);
+    Pointer().Tap(Px({0, 0}));
+    world.engine.RunFrames(3);
+    EXPECT_EQ(clicks, 2);
+    local.SetEnabled(false);
+    EXPECT_EQ(EventSystem::Current(), nullptr);
+}
