@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Log.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
@@ -20,6 +21,8 @@ void ClickBurst::Update() {
     if (camera && Input::GetMouseButtonDown(0)) {
         const Vector2 m = Input::MousePosition();
         const Vector3 w = camera->ScreenToWorldPoint({m.x, m.y, 10});
+        Log::Info("Confetti from the pointer at " + std::to_string(static_cast<int>(m.x)) + ", " +
+                  std::to_string(static_cast<int>(m.y)));
         Fire(w.x, w.y);
         untilAuto_ = autoInterval * 2;
         return;
