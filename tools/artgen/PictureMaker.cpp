@@ -154,6 +154,11 @@ Image PictureMaker::RenderEmoji(const PictureEntry& entry)
 
 Image PictureMaker::RenderSvg(const PictureEntry& entry, int width, int height)
 {
+    // rsvg-convert quietly falls back to another font when one is missing; a drawing that
+    // needs a font names its file, and a missing one stops the build instead.
+    if (const auto font = entry.values.find("font"); font != entry.values.end() && !std::filesystem::exists(font->second)) {
+        throw std::runtime_error(entry.name + ": font " + font->second + " is not installed (run scripts/setup.sh)");
+    }
     const std::filesystem::path sourcePath = std::filesystem::path(artDir) / entry.source;
     std::ifstream in(sourcePath);
     if (!in) {
