@@ -103,8 +103,8 @@ public:
         engine_.Scenes().LoadScene(INGAME_SCENE);
         engine_.Step(kFrame);
         session_ = IngameManager::Instance;
-        if (!session_->gameObject().GetComponent<TurnManager>()) session_->gameObject().AddComponent<TurnManager>();
         turn_ = session_->gameObject().GetComponent<TurnManager>();
+        if (!turn_) ADD_FAILURE() << "the session carries no turn";
         // A clip of our own, so that a played selection sound can be counted in a bare build tree.
         SoundManager::Instance->selectFood = Velm::AudioClip::LoadFromFile(WriteSilence(dataDir_ / "select.wav"));
         EXPECT_TRUE(engine_.RunUntil([this] { return Accepting(); }, 120));
