@@ -1,16 +1,29 @@
+#include "game/customers/CustomerManager.h"
 #include "game/rules/IngameManager.h"
 #include "game/rules/SlotManager.h"
 
 namespace Quillmoor {
 
-// Every call of the session and the tray into the customer queue passes here. Until the queue is
-// part of the scene (customerManager stays null) nobody takes a cleared triple: it vanishes where
-// it merged and pays the level's coin reward.
+// Every call of the session and the tray into the customer queue passes here. A scene without a
+// queue (customerManager null) has nobody to take a cleared triple: it vanishes where it merged
+// and pays the level's coin reward.
 
-void IngameManager::InitCustomers() {}
+namespace {
+CustomerManager* Customers() { return IngameManager::Instance ? IngameManager::Instance->customerManager : nullptr; }
+}  // namespace
 
-Velm::Vector3 SlotManager::CustomerPositionFor(FoodType) const { return {0, 0, 0}; }
+void IngameManager::InitCustomers() {
+    if (customerManager && currentLevelData) customerManager->OnInit(*currentLevelData);
+}
 
-bool SlotManager::ServeOrReserve(FoodType) const { return false; }
+Velm::Vector3 SlotManager::CustomerPositionFor(FoodType type) const {
+    CustomerManager* customers = Customers();
+    return customers ? customers->GetCustomerPositionForFood(type) : Velm::Vector3{0, 0, 0};
+}
+
+bool SlotManager::ServeOrReserve(FoodType type) const {
+    CustomerManager* customers = Customers();
+    return customers && customers->TryServeOrReserveFood(type);
+}
 
 }  // namespace Quillmoor

@@ -1,5 +1,6 @@
 #include "IngameFixture.h"
 
+#include "game/customers/CustomerManager.h"
 #include "game/rules/FrozenStateController.h"
 
 namespace QuillmoorTest {
@@ -112,6 +113,29 @@ TEST_F(TrayTest, AClearPaysTheCoinRewardAndThawsOneFrozenPieceOfItsFood) {
     EXPECT_EQ(higher->foodState, FoodState::Normal);
     EXPECT_FALSE(lower->CanBeClicked());
     EXPECT_FALSE(right->CanBeClicked());
+}
+
+// The middle piece of a triple that a customer needs flies to that customer and the level's
+// reward is not paid; serving the last order wins the level.
+TEST_F(TrayTest, AClearThatACustomerNeedsFliesToTheCustomer) {
+    auto level = BoardWith('A');
+    CustomerData customer;
+    customer.AddFoodRequirement(Food('A'), 1);
+    level->customers = {customer};
+    Load(level);
+    Seconds(1);  // the customer walks in
+    const Velm::Vector3 target = session->customerManager->GetCustomerPositionForFood(Food('A'));
+    ASSERT_FALSE(target == (Velm::Vector3{0, 0, 0}));
+    FillTray("AA");
+    FoodController* middle = tray->slots[1]->currentFood;
+    Play(0, 5);
+    EXPECT_EQ(Tray(), ".......");
+    EXPECT_EQ(middle->transform().Position(), target);
+    EXPECT_FALSE(middle->IsShown());
+    EXPECT_EQ(coinsPaid, customer.questCompletionReward);  // the customer's payout, not the level's reward
+    // It waves, then walks off: that wins the level.
+    FramesUntil([&] { return session->IngameState != IngameState::Ingame_Playing; }, 600);
+    EXPECT_EQ(session->IngameState, IngameState::Ingame_CompleteLevel);
 }
 
 TEST_F(TrayTest, WithThreeSlotsATripleFillsTheTrayAndClears) {

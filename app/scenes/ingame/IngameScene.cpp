@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/scenes/ingame/IngameTemplates.h"
+#include "app/templates/customers/Customers.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -16,6 +17,7 @@
 #include "game/audio/SoundManager.h"
 #include "game/effects/EffectManager.h"
 #include "game/pools/PoolManager.h"
+#include "game/customers/CustomerManager.h"
 #include "game/rules/CellController.h"
 #include "game/rules/FoodController.h"
 #include "game/rules/GridCornerController.h"
@@ -110,6 +112,7 @@ void BuildIngameScene(Velm::Scene&, const IngameSceneSettings& s) {
     board.cellSize = s.cellSize;
 
     SlotManager& tray = BuildTray(s);
+    CustomerManager& customers = BuildCustomers(pools);
 
     auto& confetti = Velm::GameObject::Create("Confetti");
     Velm::GameObject& burst = ConfettiTemplate(s).Instantiate(&confetti.transform());
@@ -137,6 +140,7 @@ void BuildIngameScene(Velm::Scene&, const IngameSceneSettings& s) {
     for (const auto& name : s.backgroundPictures) session.backgroundSprites.push_back(Res().Load<Velm::Sprite>(name));
     session.gridManager = &board;
     session.slotManager = &tray;
+    session.customerManager = &customers;
     session.confettiEffectTrans = &confetti;
     session.backgroundSprite = &backgroundPicture;
     session.confettiEffectParticles = {confettiParticles};
