@@ -226,6 +226,16 @@ void BM_BusyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMillisecond);
 
+// The parts of the busy frame on their own: an empty frame (clear and present), the 40 panels
+// and 60 texts, and the 3 particle effects.
+void BM_BusyFrameParts(benchmark::State& state) {
+    Scene scene;
+    if (state.range(0) == 1) scene.AddOverlay(60, 40);
+    if (state.range(0) == 2) scene.AddParticles(3);
+    Measure(state, scene);
+}
+BENCHMARK(BM_BusyFrameParts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 // Setting 60 texts to their own value every frame: the cache answers, nothing is rasterised.
 void BM_TextCacheHit(benchmark::State& state) {
     Graphics graphics{GraphicsOptions{.headless = true}};

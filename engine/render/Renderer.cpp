@@ -52,6 +52,7 @@ std::uint64_t Renderer::ActiveGeneration() { return activeGeneration; }
 
 void Renderer::BeginFrame() {
     SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+    ++frame_;
     stats_ = {};
     lastTexture_ = 0;
     clips_.clear();
@@ -81,6 +82,22 @@ void Renderer::Snap(float& x, float& y, float& w, float& h) const {
     h = std::round(y + h) - y0;
     x = x0;
     y = y0;
+}
+
+void Renderer::CopyUpright(Texture& texture, SDL_Texture* native, const SDL_Rect& src, const SDL_FRect& dst, Color tint) {
+    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    const SDL_Color c = ToSdl(tint);
+    const std::uint32_t tint32 = (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) | (std::uint32_t(c.b) << 8) | c.a;
+    if (software_ && (w != src.w || h != src.h || tint32 != 0xffffffffu)) {
+        if (SDL_Texture* variant = texture.NativeVariant(src.x, src.y, src.w, src.h, w, h, tint32, frame_)) {
+            const SDL_Rect whole{0, 0, w, h};
+            SDL_RenderCopyF(renderer_, variant, &whole, &dst);
+            ++stats_.copies;
+            return;
+        }
+    }
+    SDL_RenderCopyF(renderer_, native, &src, &dst);
+    ++stats_.copies;
 }
 
 SDL_Texture* Renderer::PrepareTexture(Texture& texture, Color tint, bool turned) {
@@ -117,8 +134,7 @@ void Renderer::DrawTexture(Texture& texture, Rect source, Rect screen, Color tin
     if (!native) return;
     const SDL_Rect src = SourceRect(source);
     if (!flipX && !flipY) {
-        SDL_RenderCopyF(renderer_, native, &src, &dst);
-        ++stats_.copies;
+        CopyUpright(texture, native, src, dst, tint);
         return;
     }
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
@@ -194,8 +210,7 @@ void Renderer::DrawQuadPixels(Texture* texture, Rect source, const Vector2 px[4]
             SDL_Texture* native = PrepareTexture(*texture, tint, flipX || flipY);
             if (!native) return;
             if (!flipX && !flipY) {
-                SDL_RenderCopyF(renderer_, native, &src, &dst);
-                ++stats_.copies;
+                CopyUpright(*texture, native, src, dst, tint);
             } else {
                 const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
                 SDL_RenderCopyExF(renderer_, native, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));

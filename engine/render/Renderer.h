@@ -10,6 +10,8 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
+struct SDL_FRect;
 struct SDL_Vertex;
 
 namespace Velm {
@@ -97,6 +99,7 @@ public:
     void Present();
 
     const DrawStats& Stats() const { return stats_; }
+    std::uint64_t FrameIndex() const { return frame_; }
 
 private:
     struct PixelRect {
@@ -109,6 +112,7 @@ private:
     // The software renderer truncates float rectangles; rounding both edges instead keeps
     // unscaled pictures on SDL's fast unscaled blit and adjacent pieces without gaps.
     void Snap(float& x, float& y, float& w, float& h) const;
+    void CopyUpright(Texture& texture, SDL_Texture* native, const SDL_Rect& src, const SDL_FRect& dst, Color tint);
     void DrawQuadPixels(Texture* texture, Rect source, const Vector2 px[4], Color tint);
     void DrawGeometryPixels(Texture* texture, const Vector2* px, const Vector2* uv, int count, const int* indices,
                             int indexCount, Color tint);
@@ -125,6 +129,7 @@ private:
     std::vector<int> indexScratch_;
     std::uint32_t lastTexture_ = 0;
     bool clippedOut_ = false;
+    std::uint64_t frame_ = 0;
     DrawStats stats_;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -35,16 +36,31 @@ public:
     // The same pixels sampled nearest-neighbour: the software renderer turns pictures three
     // times faster that way, where smooth sampling would cost more than it shows.
     SDL_Texture* NativeNearest();
+    // For the software renderer: a part of the picture (source pixels x, y, w, h) smoothly
+    // stretched to width x height and multiplied by a tint (RGBA, 0..255), once that variant is
+    // asked for on two frames in a row (or twice in one). Drawn without modulation it takes
+    // SDL's fast blitter, where a stretched or tinted draw would stretch into a fresh temporary
+    // picture and blend pixel by pixel every time. Null while the variant is not steady yet; a
+    // few are kept per picture, the least recently used go.
+    SDL_Texture* NativeVariant(int x, int y, int w, int h, int width, int height, std::uint32_t tint, std::uint64_t frame);
     // Replaces the pixels (same size) and re-uploads them on next use.
     void Update(const std::uint8_t* rgba);
 
 private:
     explicit Texture(SDL_Surface* surface);
     void Release();
+    SDL_Texture* MakeVariant(int x, int y, int w, int h, int width, int height, std::uint32_t tint);
 
     SDL_Surface* surface_ = nullptr;
     SDL_Texture* native_ = nullptr;
     SDL_Texture* nearest_ = nullptr;
+    struct Scaled {
+        int x, y, w, h, width, height;
+        std::uint32_t tint;
+        SDL_Texture* texture;
+        std::uint64_t lastFrame;
+    };
+    std::vector<Scaled> scaled_;
     std::uint64_t generation_ = 0;  // renderer generation that owns native_
     int width_ = 0;
     int height_ = 0;
