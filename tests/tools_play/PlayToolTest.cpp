@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PlayRunner.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Json.h"
+#include "game/rules/LevelData.h"
+#include "game/rules/LevelLoader.h"
+
+using namespace Quillmoor;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PlayToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("quillmoor-play-test-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Velm::Log::SetStderrLevel(Velm::LogLevel::Error);
+    }
+    void TearDown() override {
+        fs::remove_all(dir);
+        Velm::Log::SetStderrLevel(Velm::LogLevel::Info);
+    }
+
+    // A level whose rows are given in the order they enter the board (the first on top of the
+    // starting three); "Apple/F" is a frozen apple, "-" an empty layout cell.
+    fs::path WriteLevel(const std::string& name, const std::vector<std::vector<std::string>>& rows,
+                        const std::vector<std::vector<std::pair<FoodType, int>>>& orders) {
+        LevelData level;
+        const int width = static_cast<int>(rows.front().size());
+        const int height = static_cast<int>(rows.size());
+        level.gridData.InitializeGrid(width, height);
+        for (int i = 0; i < height; ++i)
+            for (int x = 0; x < width; ++x) {
+                const std::string& token = rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(x)];
+                if (token == "-") continue;
+                const int y = height - 1 - i;
+                const bool frozen = token.size() > 2 && token.substr(token.size() - 2) == "/F";
+                level.gridData.SetFood(x, y, *ParseFoodType(frozen ? token.substr(0, token.size() - 2) : token));
+                if (frozen) level.gridData.SetState(x, y, FoodState::Frozen);
+            }
+        for (const auto& order : orders) {
+            CustomerData c;
+            for (const auto& [food, units] : order) c.AddFoodRequirement(food, units);
+            c.timeLimit = 100;
+            level.customers.push_back(c);
+        }
+        level.availableFoods = {{FoodType::Apple, 100}};
+        level.InitializeDefaultPowerUps();
+        const fs::path path = dir / (name + ".json");
+        std::ofstream(path) << LevelLoader::ToJson(level).dump(2);
+        return path;
+    }
+    fs::path WriteFile(const std::string& name, const std::string& text) {
+        const fs::path path = dir / name;
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    struct Run {
+        int code = -1;
+        std::string out, err;
+    };
+    // Runs the tool itself with the arguments.
+    Run Tool(const std::vector<std::string>& args) {
+        std::string command = "'" QUILLMOOR_PLAY_TOOL "'";
+        for (const auto& a : args) command += " '" + a + "'";
+        const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+        command += " >'" + out.string() + "' 2>'" + err.string() + "'";
+        const int status = std::system(command.c_str());
+        Run r;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = Read(out);
+        r.err = Read(err);
+        return r;
+    }
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static std::vector<Velm::Json> Lines(const fs::path& path) {
+        std::vector<Velm::Json> lines;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) {
+            auto parsed = Velm::ParseJsonObject(line);
+            EXPECT_TRUE(parsed.has_value()) << line;
+            if (parsed) lines.push_back(*parsed);
+        }
+        return lines;
+    }
+
+    fs::path dir;
+};
+
+const std::vector<std::vector<std::string>> kThreeApples{
+    {"Apple", "Apple", "Banana/F"}, {"Apple", "Kiwi", "Lemon"}, {"Pear", "Peach", "Mango"}};
+
+}  // namespace
+
+// A bot that cannot win a shipped level means the level needs work.
+TEST_F(PlayToolTest, BotWinsEveryShippedLevel) {
+    std::vector<fs::path> levels;
+    for (const auto& entry : fs::directory_iterator(QUILLMOOR_SOURCE_DIR "/assets/levels"))
+        if (entry.path().extension() == ".json") levels.push_back(entry.path());
+    std::sort(levels.begin(), levels.end());
+    EXPECT_GE(levels.size(), 12u);
+    for (const fs::path& level : levels) {
+        Play::PlayOptions options;
+        options.level = level;
+        const Play::PlayResult result = Play::RunPlay(options);
+        EXPECT_EQ(result.outcome, "win") << level.filename() << " after " << result.turns << " turns, " << result.timeLeft
+                                         << " s left";
+        EXPECT_EQ(result.exitCode, 0) << level.filename();
+        EXPECT_GT(result.timeLeft, 0) << level.filename();
+    }
+}
+
+TEST_F(PlayToolTest, TheToolExitsZeroAfterAWin) {
+    const Run r = Tool({"--level", QUILLMOOR_SOURCE_DIR "/assets/levels/Level_1.json", "--bot", "--seed", "7"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("win", 0), 0u) << r.out;
+}
+
+// One line per finished or refused tap with the session's state, then the outcome. A script that
+// ends before the level does ends with "none" and exit status 1.
+TEST_F(PlayToolTest, TraceHasOneLinePerTapAndTheOutcome) {
+    const fs::path level = WriteLevel("Level_5", kThreeApples, {{{FoodType::Apple, 1}}, {{FoodType::Banana, 1}}});
+    const fs::path script = WriteFile("script.txt",
+                                      "# the frozen banana, then an empty cell\n"
+                                      "tap 2 3\n"
+                                      "tap 0 0   # nothing there\n"
+                                      "\n"
+                                      "tap 0 3\n"
+                                      "wait 0.5\n"
+                                      "tap 1 3\n"
+                                      "tap 0 4\n");
+    const fs::path trace = dir / "trace.jsonl";
+    const Run r = Tool({"--level", level.string(), "--script", script.string(), "--trace", trace.string(), "--data",
+                        (dir / "data").string()});
+    EXPECT_EQ(r.code, 1) << r.err;
+    const std::vector<Velm::Json> lines = Lines(trace);
+    ASSERT_EQ(lines.size(), 6u);
+
+    for (std::size_t i = 0; i < 5; ++i) {
+        const Velm::Json& line = lines[i];
+        SCOPED_TRACE(i);
+        for (const char* member : {"turn", "board", "tray", "customers", "coins", "timeLeft", "stars", "state"})
+            EXPECT_TRUE(line.contains(member)) << member;
+        EXPECT_EQ(line["turn"], static_cast<int>(i) + 1);
+        ASSERT_EQ(line["board"].size(), 6u);
+        EXPECT_EQ(line["board"][0].size(), 3u);
+        EXPECT_EQ(line["tray"].size(), 7u);
+        EXPECT_EQ(line["customers"].size(), 2u);
+        EXPECT_TRUE(line["coins"].is_number_integer());
+        EXPECT_TRUE(line["timeLeft"].is_number_float());
+        EXPECT_EQ(line["stars"], 3);
+        EXPECT_EQ(line["state"], "Ingame_Playing");
+        if (i > 0) {
+            EXPECT_LT(line["timeLeft"].get<float>(), lines[i - 1]["timeLeft"].get<float>());
+        }
+    }
+    EXPECT_EQ(lines[0]["refused"], true);
+    EXPECT_EQ(lines[0]["board"][3], (Velm::Json{"Apple", "Apple", "Banana:Frozen"}));
+    EXPECT_EQ(lines[0]["board"][2], (Velm::Json{nullptr, nullptr, nullptr}));
+    EXPECT_EQ(lines[0]["customers"][0]["entries"],
+              Velm::Json::parse(R"([{"food":"Apple","current":0,"required":1}])"));
+    EXPECT_TRUE(lines[0]["customers"][1]["remainingTime"].is_number_float());
+    EXPECT_EQ(lines[1]["refused"], true);
+    EXPECT_EQ(lines[1]["board"], lines[0]["board"]);
+    EXPECT_EQ(lines[2]["refused"], false);
+    EXPECT_EQ(lines[2]["tray"][0], "Apple");
+    EXPECT_EQ(lines[2]["board"][3], (Velm::Json{nullptr, "Apple", "Banana:Frozen"}));
+    EXPECT_EQ(lines[3]["tray"][1], "Apple");
+    // The third apple clears the triple, which goes to the first customer.
+    EXPECT_EQ(lines[4]["tray"], (Velm::Json{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}));
+    const Velm::Json& first = lines[4]["customers"][0];
+    EXPECT_TRUE(first.is_null() || first["entries"][0]["current"] == 1) << first.dump();
+
+    EXPECT_EQ(lines[5]["outcome"], "none");
+    EXPECT_EQ(lines[5]["turns"], 3);
+    EXPECT_TRUE(lines[5]["timeLeft"].is_number_float());
+}
+
+// Seven different foods fill the tray: the level is lost at the seventh tap, and the taps after
+// it are never made.
+TEST_F(PlayToolTest, AFullTrayLosesWithExitStatusOne) {
+    const std::vector<std::string> seven{"Apple", "Banana", "Cherry", "Kiwi", "Lemon", "Lime", "Pear"};
+    const fs::path level = WriteLevel("Level_2", {seven, seven, seven}, {{{FoodType::Mango, 1}}});
+    std::string text;
+    for (int x = 0; x < 7; ++x) text += "tap " + std::to_string(x) + " 3\n";
+    text += "tap 0 4\n";
+    const fs::path trace = dir / "trace.jsonl";
+    const Run r = Tool({"--level", level.string(), "--script", WriteFile("s.txt", text).string(), "--trace", trace.string()});
+    EXPECT_EQ(r.code, 1) << r.err;
+    const std::vector<Velm::Json> lines = Lines(trace);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[5]["state"], "Ingame_Playing");
+    EXPECT_EQ(lines[6]["state"], "Ingame_GameOver");
+    EXPECT_EQ(lines[6]["tray"][6], "Pear");
+    EXPECT_EQ(lines[7]["outcome"], "loss");
+    EXPECT_EQ(lines[7]["turns"], 7);
+}
+
+TEST_F(PlayToolTest, BadInputExitsTwoWithAMessage) {
+    const fs::path level = WriteLevel("Level_3", kThreeApples, {{{FoodType::Apple, 1}}});
+    const std::string good = WriteFile("good.txt", "tap 0 3\n").string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {"unknown command", {"--level", level.string(), "--script", WriteFile("a.txt", "tap 0 3\njump 1 2\n").string()},
+         "a.txt:2: unknown command \"jump\""},
+        {"tap off the board", {"--level", level.string(), "--script", WriteFile("b.txt", "tap 3 0\n").string()},
+         "is not on the board"},
+        {"tap without a row", {"--level", level.string(), "--script", WriteFile("c.txt", "tap 1\n").string()}, "c.txt:1"},
+        {"negative wait", {"--level", level.string(), "--script", WriteFile("d.txt", "wait -1\n").string()}, "d.txt:1"},
+        {"missing level", {"--level", (dir / "nowhere.json").string(), "--bot"}, "nowhere.json"},
+        {"broken level", {"--level", WriteFile("Level_9.json", "{\"gridData\": [").string(), "--bot"}, "Level_9.json"},
+        {"missing script", {"--level", level.string(), "--script", (dir / "none.txt").string()}, "none.txt"},
+        {"both modes", {"--level", level.string(), "--bot", "--script", good}, "exactly one"},
+        {"no mode", {"--level", level.string()}, "exactly one"},
+        {"no level", {"--bot"}, "--level"},
+        {"bad seed", {"--level", level.string(), "--bot", "--seed", "-3"}, "--seed"},
+        {"unknown option", {"--level", level.string(), "--bot", "--fast"}, "--fast"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run r = Tool(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}

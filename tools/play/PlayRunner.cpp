@@ -1,0 +1,248 @@
+#include "PlayRunner.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <system_error>
+
+#include "PlayBot.h"
+#include "PlayTrace.h"
+#include "app/scenes/ingame/IngameScene.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/InputSystem.h"
+#include "engine/platform/Json.h"
+#include "engine/platform/Prefs.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "game/progress/PlayerData.h"
+#include "game/progress/PlayerDataHandler.h"
+#include "game/rules/GridManager.h"
+#include "game/rules/IngameManager.h"
+#include "game/rules/LevelData.h"
+#include "game/rules/LevelLoader.h"
+#include "game/rules/turn/TurnManager.h"
+
+namespace Quillmoor::Play {
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr int kScreenWidth = 540;
+constexpr int kScreenHeight = 960;
+
+// A data folder of the run's own, removed when the run ends.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quillmoor-play-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The player record the run plays with, in the preference store of the data folder.
+bool PreparePlayerData(const std::filesystem::path& folder, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        error = "cannot create the data folder " + folder.string() + ": " + ec.message();
+        return false;
+    }
+    if (!Velm::Prefs::Open(folder / "preferences.db")) {
+        error = "cannot open the preference store in " + folder.string();
+        return false;
+    }
+    PlayerDataHandler::ResetCache();
+    if (!PlayerDataHandler::HasData()) {
+        PlayerData fresh;
+        PlayerDataHandler::SaveData(fresh, true, false);
+    }
+    if (!PlayerDataHandler::IsWatchedTutorial()) PlayerDataHandler::UpdateWatchedTutorial();
+    return true;
+}
+
+class Game {
+public:
+    Game(std::shared_ptr<LevelData> level, std::uint32_t seed, std::int64_t frameBudget)
+        : engine_(seed), frameBudget_(frameBudget) {
+        Velm::Screen::SetSize(kScreenWidth, kScreenHeight);
+        Velm::InputSystem::SetScreenSize(kScreenWidth, kScreenHeight);
+        IngameSceneSettings settings;
+        settings.testLevelData = std::move(level);
+        RegisterIngameScene(engine_.Scenes(), settings);
+        engine_.Scenes().LoadScene(INGAME_SCENE);
+        Step();
+        session_ = IngameManager::Instance;
+        if (!session_) return;
+        turn_ = session_->gameObject().GetComponent<TurnManager>();
+    }
+    ~Game() { engine_.Scenes().UnloadAll(); }
+
+    bool Ready() const { return session_ && turn_ && session_->gridManager && session_->slotManager && Velm::Camera::Main(); }
+    const IngameManager& Session() const { return *session_; }
+    std::int64_t Frames() const { return frames_; }
+    bool OutOfFrames() const { return frames_ >= frameBudget_; }
+
+    // "win", "loss", or "" while the level is still on (or has not started).
+    std::string Outcome() const {
+        if (session_->IngameState == IngameState::Ingame_CompleteLevel) return "win";
+        if (started_ && session_->IngameState == IngameState::Ingame_GameOver) return "loss";
+        return "";
+    }
+    bool Over() const { return !Outcome().empty() || OutOfFrames(); }
+
+    void Step() {
+        engine_.Step(kFrame);
+        ++frames_;
+        if (session_ && session_->IngameState == IngameState::Ingame_Playing) started_ = true;
+    }
+    void Wait(double seconds) {
+        const auto frames = static_cast<std::int64_t>(std::ceil(seconds / kFrame - 1e-6));
+        for (std::int64_t i = 0; i < frames && !Over(); ++i) Step();
+    }
+    bool Accepting() const {
+        return session_->IngameState == IngameState::Ingame_Playing && !session_->stopControl &&
+               !session_->gridManager->IsResolvingHazards();
+    }
+    // Steps until taps are accepted; false when the level ended first.
+    bool WaitUntilAccepting() {
+        while (!Accepting()) {
+            if (Over()) return false;
+            Step();
+        }
+        return true;
+    }
+
+    struct TapOutcome {
+        bool made = false;
+        bool refused = false;
+    };
+    // Taps the centre of cell (x, y) as a finger would and steps until the tap has been handled
+    // and its turn has finished.
+    TapOutcome Tap(int x, int y) {
+        TapOutcome result;
+        if (!WaitUntilAccepting()) return result;
+        const Velm::Vector3 world = session_->gridManager->CellCenter(x, y);
+        const Velm::Vector3 screen = Velm::Camera::Main()->WorldToScreenPoint(world);
+        const auto handled = turn_->ReleasesHandled();
+        const auto started = turn_->TurnsStarted();
+        Velm::InputSystem::Get().Scripted().Tap({screen.x, screen.y});
+        while (turn_->ReleasesHandled() == handled) {
+            if (Over()) return result;
+            Step();
+        }
+        result.made = true;
+        if (turn_->TurnsStarted() == started) {
+            result.refused = true;  // no piece there
+            return result;
+        }
+        while (turn_->TurnRunning() && !OutOfFrames()) Step();
+        result.refused = turn_->LastTurnRefused();
+        return result;
+    }
+
+private:
+    Velm::Engine engine_;
+    std::int64_t frameBudget_;
+    std::int64_t frames_ = 0;
+    bool started_ = false;
+    IngameManager* session_ = nullptr;
+    TurnManager* turn_ = nullptr;
+};
+
+void WriteLine(std::ostream* trace, const Velm::Json& line) {
+    if (!trace) return;
+    *trace << Velm::DumpJson(line) << '\n';
+    trace->flush();
+}
+
+}  // namespace
+
+PlayResult RunPlay(const PlayOptions& options) {
+    PlayResult result;
+    const auto bad = [&result](std::string message) {
+        result.exitCode = 2;
+        result.error = std::move(message);
+        return result;
+    };
+
+    LevelLoader::Result loaded = LevelLoader::LoadFile(options.level);
+    if (!loaded) return bad(loaded.error);
+    std::shared_ptr<LevelData> level = loaded.level;
+    const int width = level->gridData.gridWidth;
+    if (options.script) {
+        for (const PlayCommand& c : options.script->commands) {
+            if (c.kind != PlayCommand::Kind::Tap) continue;
+            if (c.x < 0 || c.x >= width || c.y < 0 || c.y >= GridManager::VISIBLE_ROWS)
+                return bad("line " + std::to_string(c.line) + ": cell (" + std::to_string(c.x) + ", " + std::to_string(c.y) +
+                           ") is not on the board (" + std::to_string(width) + " columns, " +
+                           std::to_string(GridManager::VISIBLE_ROWS) + " rows)");
+        }
+    }
+
+    TemporaryFolder temporary;
+    const std::filesystem::path folder = options.dataDir.empty() ? temporary.Path() : options.dataDir;
+    if (folder.empty()) return bad("cannot create a temporary data folder");
+    std::string error;
+    if (!PreparePlayerData(folder, error)) return bad(error);
+
+    double scriptedSeconds = 0;
+    if (options.script)
+        for (const PlayCommand& c : options.script->commands) scriptedSeconds += c.seconds;
+    // The level timer ends every play; the budget only guards against a turn that never ends.
+    const auto budget = static_cast<std::int64_t>((level->totalLevelTime + scriptedSeconds + 120.0) / kFrame);
+
+    {
+        Game game(level, options.seed, budget);
+        if (!game.Ready()) {
+            Velm::Prefs::Close();
+            return bad("the \"Ingame\" scene did not set up a session for " + options.level.string());
+        }
+        const auto record = [&](int x, int y, const Game::TapOutcome& tap) {
+            ++result.taps;
+            if (!tap.refused) ++result.turns;
+            WriteLine(options.trace, TapRecord(game.Session(), result.taps, x, y, tap.refused));
+        };
+        if (options.script) {
+            for (const PlayCommand& c : options.script->commands) {
+                if (game.Over()) break;
+                if (c.kind == PlayCommand::Kind::Wait) {
+                    game.Wait(c.seconds);
+                    continue;
+                }
+                const Game::TapOutcome tap = game.Tap(c.x, c.y);
+                if (tap.made) record(c.x, c.y, tap);
+            }
+        } else {
+            while (game.WaitUntilAccepting()) {
+                const std::optional<GridPosition> choice = ChooseTap(game.Session());
+                if (!choice) {
+                    // Nothing can be taken now (every piece frozen, or the board empty while a
+                    // rise or a customer is still to come): let a moment pass.
+                    game.Wait(0.25);
+                    continue;
+                }
+                const Game::TapOutcome tap = game.Tap(choice->x, choice->y);
+                if (tap.made) record(choice->x, choice->y, tap);
+            }
+        }
+        const std::string outcome = game.Outcome();
+        result.outcome = outcome.empty() ? "none" : outcome;
+        result.timeLeft = game.Session().TimeLeft();
+        result.frames = game.Frames();
+        WriteLine(options.trace, EndRecord(result.outcome, result.turns, result.timeLeft));
+    }
+    Velm::Prefs::Close();
+    result.exitCode = result.outcome == "win" ? 0 : 1;
+    return result;
+}
+
+}  // namespace Quillmoor::Play

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "PlayScript.h"
+
+namespace Quillmoor::Play {
+
+struct PlayOptions {
+    std::filesystem::path level;
+    std::optional<PlayScript> script;  // played when set; otherwise the bot plays
+    std::uint32_t seed = 1;
+    std::ostream* trace = nullptr;     // JSON Lines, when set
+    // The player data folder; a temporary one (removed afterwards) when empty. A record already
+    // stored there is kept, with its tutorial marked as watched; otherwise a fresh one is made.
+    std::filesystem::path dataDir;
+};
+
+struct PlayResult {
+    std::string outcome = "none";  // "win", "loss" or "none"
+    int turns = 0;                 // finished turns that were not refused
+    int taps = 0;                  // taps made, refused ones included
+    float timeLeft = 0;
+    std::int64_t frames = 0;       // frames stepped
+    int exitCode = 1;              // 0 win, 1 loss or none, 2 bad input
+    std::string error;             // why the input was bad
+};
+
+// Plays one level file through the "Ingame" scene at 1/60 s per frame, feeding taps through the
+// engine's scripted input source, as a player's would come from the window.
+PlayResult RunPlay(const PlayOptions& options);
+
+}  // namespace Quillmoor::Play
