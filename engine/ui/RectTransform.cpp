@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
@@ -158,6 +159,7 @@ const RectTransform::Parts& RectTransform::GetParts() {
         if (!parts_.mask) parts_.mask = dynamic_cast<RectMask*>(comp);
         if (!parts_.layoutGroup) parts_.layoutGroup = dynamic_cast<LayoutGroup*>(comp);
         if (!parts_.layoutElement) parts_.layoutElement = dynamic_cast<LayoutElement*>(comp);
+        if (!parts_.fitter) parts_.fitter = dynamic_cast<ContentSizeFitter*>(comp);
     }
     partsComponentCount_ = components.size();
     return parts_;

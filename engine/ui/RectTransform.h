@@ -16,6 +16,7 @@ class CanvasGroup;
 class RectMask;
 class LayoutGroup;
 class LayoutElement;
+class ContentSizeFitter;
 
 // The layout rectangle of a user-interface object. It lives as a component next to the object's
 // Transform and drives the transform's local x and y: the object sits at its pivot, placed
@@ -90,6 +91,7 @@ public:
         RectMask* mask = nullptr;
         LayoutGroup* layoutGroup = nullptr;
         LayoutElement* layoutElement = nullptr;
+        ContentSizeFitter* fitter = nullptr;
     };
     const Parts& GetParts();
     // The rectangle of a child object, or null when it has none.

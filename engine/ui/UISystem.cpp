@@ -9,6 +9,7 @@
 #include "engine/render/ScreenOverlays.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectMask.h"
@@ -79,6 +80,10 @@ void Walk(GameObject& object, RectTransform* rt, RectTransform* parent, WalkStat
         const RectTransform::Parts& parts = rt->GetParts();
         if (!layerRoot && parts.canvas && parts.canvas->Enabled() && parts.canvas->OverrideSorting()) return;
         if (parts.group && parts.group->Enabled()) st.effect = parts.group->Apply(st.effect);
+        if (parts.fitter && parts.fitter->IsActiveAndEnabled()) {
+            parts.fitter->Apply();
+            rt->RefreshWith(parent);
+        }
         if (parts.layoutGroup && parts.layoutGroup->IsActiveAndEnabled()) parts.layoutGroup->ApplyLayout();
         if (parts.mask && parts.mask->IsActiveAndEnabled()) ClipTo(st, rt->CurrentScreenBounds());
         if (parts.graphic && parts.graphic->IsActiveAndEnabled()) {

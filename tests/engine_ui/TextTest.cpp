@@ -54,6 +54,11 @@ TEST(TextLayoutInUnits, WrapTruncateAndOverflow) {
     EXPECT_GT(all.Lines()[1].top, all.Lines()[0].top);
     EXPECT_NEAR(l.text.PreferredHeight() * l.text.PixelsPerUnit(), all.ContentHeight(), 1.0f);
 
+    const float pitch = all.Lines()[1].top - all.Lines()[0].top;
+    l.text.SetLineSpacing(2);
+    EXPECT_NEAR(l.text.Layout().Lines()[1].top - l.text.Layout().Lines()[0].top, 2 * pitch, 1.0f) << "line spacing";
+    l.text.SetLineSpacing(1);
+
     l.text.SetHorizontalOverflow(UI::Text::HorizontalOverflow::Overflow);
     EXPECT_EQ(l.text.Layout().LineCount(), 1) << "no wrapping";
 }
