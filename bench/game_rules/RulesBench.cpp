@@ -13,7 +13,7 @@
 #include "game/rules/FoodSlotController.h"
 #include "game/rules/GridManager.h"
 #include "game/rules/IngameManager.h"
-#include "game/rules/LevelLoader.h"
+#include "game/rules/LevelData.h"
 #include "game/rules/SlotManager.h"
 
 using namespace Quillmoor;
@@ -32,14 +32,33 @@ struct Headless {
 };
 const Headless headless;
 
-// The level with every hazard: frozen, decaying, bomb and rainbow pieces on a 6 x 9 layout.
+// A level with every hazard: a 6 x 12 layout of five foods with frozen, decaying, bomb and rainbow
+// pieces spread through it, the same on every run.
 std::shared_ptr<LevelData> HazardLevel() {
-    auto result = LevelLoader::LoadFile(QUILLMOOR_SOURCE_DIR "/assets/levels/Level_3.json");
-    if (!result) {
-        Velm::Log::Error(result.error);
-        std::abort();
+    constexpr FoodType foods[] = {FoodType::Pizza, FoodType::Sushi, FoodType::Taco, FoodType::Croissant, FoodType::HotDog};
+    auto level = std::make_shared<LevelData>();
+    level->name = "Level_1";
+    level->totalLevelTime = 240;
+    GridData& g = level->gridData;
+    g.InitializeGrid(6, 12);
+    for (int i = 0; i < 72; ++i) {
+        const int x = i % 6, y = i / 6;
+        g.SetFood(x, y, foods[(i * 7 + i / 5) % 5]);
+        switch (i % 9) {
+            case 1: g.SetState(x, y, FoodState::Frozen); break;
+            case 3:
+                g.SetState(x, y, FoodState::Decay);
+                g.SetDecayCount(x, y, 4 + i % 5);
+                break;
+            case 5:
+                g.SetState(x, y, FoodState::Bomb);
+                g.SetBombTime(x, y, 20.0f + static_cast<float>(i % 4) * 10.0f);
+                break;
+            case 7: g.SetState(x, y, FoodState::Rainbow); break;
+            default: break;
+        }
     }
-    return result.level;
+    return level;
 }
 
 void LoadScene(Velm::Engine& engine, const std::shared_ptr<LevelData>& level) {
@@ -131,7 +150,7 @@ struct Picker : Velm::Component {
 };
 
 // Three minutes of game time at 60 frames per second on the hazard level, with a piece taken
-// every half second.
+// every half second while the tray has room.
 void BM_HeadlessLevelThreeMinutes(benchmark::State& state) {
     const auto level = HazardLevel();
     constexpr int frames = 3 * 60 * 60;
