@@ -106,6 +106,12 @@ void IngameManager::StartGame() {
     if (WatchedTutorial()) {
         stopControl = false;
         StartSequence(CRCountdownTime());
+    } else if (tutorialRequested.Empty()) {
+        // No tutorial overlay in this build: play starts, and the flag stays for when one exists.
+        stopControl = false;
+        StartSequence(CRCountdownTime());
+    } else {
+        tutorialRequested.Emit();
     }
 }
 

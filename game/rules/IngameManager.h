@@ -70,6 +70,8 @@ public:
     Velm::Signal<float> timeLeftChanged;                   // StarPanelController.UpdateTime
     Velm::Signal<const LevelData&> boostButtonsRequested;  // IngameViewController.InitBoostButtons
     Velm::Signal<Velm::Vector3, int> coinEffectRequested;  // IngameViewController.CreateCoinEffect
+    // The in-game screen's tutorial overlay; it calls OnTutorialClosed when the player is done.
+    Velm::Signal<> tutorialRequested;
 
     Velm::Color LightCell() const { return lightCell; }
     Velm::Color DarkCell() const { return darkCell; }

@@ -1,23 +1,28 @@
-#include "engine/core/Log.h"
+#include "game/progress/PlayerDataHandler.h"
+#include "game/progress/PlayerDataHost.h"
 #include "game/rules/IngameManager.h"
 #include "game/rules/LevelData.h"
 
 namespace Quillmoor {
 
-// The session's link to the player's progress. Until the player record exists the session plays
-// level 1, treats the tutorial as watched and records nothing; the record's getters and updaters
-// (target and current level, tutorial flag, stars, leaderboard name) take their place here, and
-// the cloud backup goes to the host session.
+// The session's link to the player's progress: the level to play and the tutorial flag come from
+// the player record, and a win records stars and levels there.
 
-int IngameManager::TargetLevel() const { return 1; }
+int IngameManager::TargetLevel() const { return PlayerDataHandler::GetTargetLevel(); }
 
-bool IngameManager::WatchedTutorial() const { return true; }
+bool IngameManager::WatchedTutorial() const { return PlayerDataHandler::IsWatchedTutorial(); }
 
-void IngameManager::RecordWin(int newLevel, bool /*fromGameMaster*/) {
-    Velm::Log::Info("Level " + std::to_string(CurrentLevel) + " won with " + std::to_string(CurrentStar) +
-                    " star(s); next level " + std::to_string(newLevel) + " (no player record to keep it yet)");
+void IngameManager::RecordWin(int newLevel, bool fromGameMaster) {
+    PlayerDataHandler::UpdateStar(CurrentLevel, CurrentStar);
+    PlayerDataHandler::UpdateTargetLevel(newLevel);
+    if (CurrentLevel >= PlayerDataHandler::GetCurrentLevel()) {
+        PlayerDataHandler::UpdateCurrentLevel(newLevel);
+        // The leaderboard submission (a player with a name, not from the game master) comes with
+        // the leaderboard client.
+        (void)fromGameMaster;
+    }
 }
 
-void IngameManager::RequestCloudBackup() {}
+void IngameManager::RequestCloudBackup() { PlayerDataHost::Backup(true); }
 
 }  // namespace Quillmoor

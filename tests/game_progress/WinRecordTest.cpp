@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/scenes/ingame/IngameScene.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Json.h"
+#include "engine/platform/Prefs.h"
+#include "game/customers/CustomerController.h"
+#include "game/customers/CustomerManager.h"
+#include "game/progress/PlayerDataHandler.h"
+#include "game/progress/PlayerDataHost.h"
+#include "game/rules/IngameManager.h"
+#include "game/rules/LevelData.h"
+#include "game/rules/LevelLoader.h"
+
+using namespace Quillmoor;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quillmoor-win-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The real game scene playing the player's target level from a resource root of three one-customer
+// levels, with the player record in a real preference file.
+class WinRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Velm::Log::SetStderrLevel(Velm::LogLevel::Error);  // no art below this root
+        const auto levels = root_.Path() / "Levels";
+        std::filesystem::create_directories(levels);
+        for (int n = 1; n <= 3; ++n) {
+            LevelData level;
+            level.gridData.InitializeGrid(6, 8);
+            for (int x = 0; x < 3; ++x) level.gridData.SetFood(x, 7, FoodType::Apple);
+            level.totalLevelTime = 20;
+            CustomerData customer;
+            customer.AddFoodRequirement(FoodType::Apple, 1);
+            level.customers.push_back(customer);
+            std::ofstream(levels / ("Level_" + std::to_string(n) + ".json")) << Velm::DumpJson(LevelLoader::ToJson(level));
+        }
+        engine_.GetResources().SetRoot(root_.Path());
+        ASSERT_TRUE(Velm::Prefs::Open(data_.Path() / "prefs.db"));
+        PlayerDataHandler::ResetCache();
+        PlayerData fresh = PlayerData::CreateFresh(500);
+        fresh.WatchedTutorial = 1;
+        PlayerDataHandler::SaveData(fresh, true, false);
+        PlayerDataHost::SetBackupHandler([this](bool immediate) { immediateBackups_ += immediate ? 1 : 0; });
+        RegisterIngameScene(engine_.Scenes());
+    }
+    void TearDown() override {
+        PlayerDataHost::SetBackupHandler({});
+        Velm::Prefs::Close();
+        Velm::Log::SetStderrLevel(Velm::LogLevel::Info);
+    }
+
+    // Plays the target level, serving its customer after `wait` seconds of play.
+    void Win(double wait) {
+        engine_.Scenes().LoadScene(INGAME_SCENE);
+        engine_.Step(kFrame);
+        IngameManager* session = IngameManager::Instance;
+        ASSERT_NE(session, nullptr);
+        ASSERT_TRUE(engine_.RunUntil([&] { return session->IngameState == IngameState::Ingame_Playing; }, 60));
+        engine_.RunFrames(static_cast<int>(wait / kFrame));
+        ASSERT_NE(session->customerManager, nullptr);
+        ASSERT_TRUE(session->customerManager->TryServeOrReserveFood(FoodType::Apple));
+        ASSERT_TRUE(engine_.RunUntil([&] { return session->IngameState != IngameState::Ingame_Playing; }, 600));
+        ASSERT_EQ(session->IngameState, IngameState::Ingame_CompleteLevel);
+        played_.push_back(session->CurrentLevel);
+        stars_.push_back(session->CurrentStar);
+    }
+
+    Velm::Engine engine_{5};
+    TempFolder root_, data_;
+    int immediateBackups_ = 0;
+    std::vector<int> played_, stars_;
+};
+
+TEST_F(WinRecordTest, WinsRecordTheBestStarsAndOpenTheNextLevel) {
+    Win(0.5);  // level 1, 3 stars
+    EXPECT_EQ(PlayerDataHandler::GetStar(1), 3);
+    EXPECT_EQ(PlayerDataHandler::GetTargetLevel(), 2);
+    EXPECT_EQ(PlayerDataHandler::GetCurrentLevel(), 2);
+
+    // Level 1 again, slowly: one star is not kept over three, and the level reached stays.
+    PlayerDataHandler::UpdateTargetLevel(1);
+    Win(11);
+    EXPECT_EQ(stars_.back(), 1);
+    EXPECT_EQ(PlayerDataHandler::GetStar(1), 3);
+    EXPECT_EQ(PlayerDataHandler::GetTargetLevel(), 2);
+    EXPECT_EQ(PlayerDataHandler::GetCurrentLevel(), 2);
+
+    Win(5);  // level 2, 2 stars
+    Win(0.5);  // level 3, the last: it stays the target
+    EXPECT_EQ(played_, (std::vector<int>{1, 1, 2, 3}));
+    EXPECT_EQ(PlayerDataHandler::GetStar(2), 2);
+    EXPECT_EQ(PlayerDataHandler::GetStar(3), 3);
+    EXPECT_EQ(PlayerDataHandler::GetTargetLevel(), 3);
+    EXPECT_EQ(PlayerDataHandler::GetCurrentLevel(), 3);
+    EXPECT_EQ(Velm::DumpJson(Velm::ParseJson(PlayerDataHandler::Raw()).value()["ListStarData"]),
+              R"([{"Level":1,"Star":3},{"Level":2,"Star":2},{"Level":3,"Star":3}])");
+    EXPECT_EQ(immediateBackups_, 4) << "one immediate cloud save per win";
+}
+
+}  // namespace
