@@ -229,3 +229,39 @@ TEST_F(SpriteRender, FramesDrawAtTheEndOfEveryEngineFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpriteResources, LoadBeforeAnyWindowAndDrawLater) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("velm_sprites_" + std::to_string(::getpid()));
+    Image red(20, 10);
+    for (int i = 0; i < 20 * 10; ++i) {
+        red.Data()[i * 4] = 255;
+        red.Data()[i * 4 + 3] = 255;
+    }
+    ASSERT_TRUE(red.SavePng(root / "Icons" / "Red.png"));
+
+    Engine engine;
+    engine.GetResources().SetRoot(root);
+    Sprite::RegisterPreloader(engine.GetResources());
+    engine.GetResources().Preload("Icons/Red");
+    auto sprite = engine.GetResources().Load<Sprite>("Icons/Red");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->Width(), 20);
+    EXPECT_EQ(sprite->Height(), 10);
+    EXPECT_EQ(sprite->Name(), "Red");
+    EXPECT_FLOAT_EQ(sprite->WorldSize().x, 0.2f);
+    EXPECT_EQ(engine.GetResources().Load<Sprite>("Icons/Missing"), nullptr);
+
+    Graphics graphics{GraphicsOptions{.headless = true}};
+    ASSERT_TRUE(graphics.Ok());
+    GameObject& cam = GameObject::Create("Camera");
+    cam.transform().SetPosition({0, 0, -10});
+    cam.AddComponent<Camera>().SetBackgroundColor(Color::Black());
+    GameObject::Create("icon").AddComponent<SpriteRenderer>().SetSprite(sprite);
+    EXPECT_EQ(graphics.Capture().AtScreenPoint(270, 480), Red);
+    fs::remove_all(root);
+}
+
+}  // namespace
