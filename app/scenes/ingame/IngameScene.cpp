@@ -60,6 +60,13 @@ void EnsureSoundManager() {
     sound.levelCompleted = clip("levelCompleted");
     sound.levelFailed = clip("levelFailed");
     sound.rewarded = clip("rewarded");
+    // Customer voices: every clip of the collection, by the speaker's sex in its name.
+    for (const std::string& name : Res().List("Audio/Voices")) {
+        auto voice = Res().Load<Velm::AudioClip>("Audio/Voices/" + name);
+        if (!voice) continue;
+        if (name.rfind("Male_", 0) == 0) sound.maleAudios.push_back(voice);
+        if (name.rfind("Female_", 0) == 0) sound.femaleAudios.push_back(voice);
+    }
 }
 
 SlotManager& BuildTray(const IngameSceneSettings& s) {
