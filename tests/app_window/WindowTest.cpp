@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/scenes/ingame/IngameSceneSettings.h"
+#include "engine/platform/Prefs.h"
+#include "game/progress/PlayerData.h"
+#include "game/progress/PlayerDataHandler.h"
+#include "game/rules/BoardGeometry.h"
+#include "game/rules/LevelLoader.h"
+
+extern char** environ;
+
+using namespace Quillmoor;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// A process this test started; stopped by its id when the test ends.
+class Child {
+public:
+    Child(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const fs::path& log) {
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        // The given variables replace those of the same name (tests run with the offscreen driver).
+        std::vector<std::string> env = extraEnv;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            bool replaced = false;
+            for (const auto& x : extraEnv) replaced = replaced || x.rfind(name, 0) == 0;
+            if (!replaced) env.push_back(entry);
+        }
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() { Stop(); }
+    bool Started() const { return pid_ > 0; }
+    bool Running() {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return false;
+        }
+        return true;
+    }
+    void Stop() {
+        if (!Running()) return;
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 50 && Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (Running()) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+        ::pclose(p);
+    }
+    return out;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A screenshot of the whole virtual screen, as rows of RGB from the top.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    // The mean difference per channel (0 to 255) over a square around a point.
+    double DifferenceAround(const Shot& other, int cx, int cy, int half) const {
+        double sum = 0;
+        int n = 0;
+        for (int y = cy - half; y <= cy + half; ++y)
+            for (int x = cx - half; x <= cx + half; ++x) {
+                if (x < 0 || y < 0 || x >= width || y >= height) continue;
+                for (int c = 0; c < 3; ++c) {
+                    const auto i = static_cast<std::size_t>((y * width + x) * 3 + c);
+                    sum += std::abs(static_cast<int>(rgb[i]) - static_cast<int>(other.rgb[i]));
+                    ++n;
+                }
+            }
+        return n ? sum / n : 0;
+    }
+};
+
+Shot TakeShot(const std::string& display, const fs::path& dir, const std::string& name) {
+    const fs::path png = dir / (name + ".png"), ppm = dir / (name + ".ppm");
+    std::system(("DISPLAY=" + display + " import -window root '" + png.string() + "' && convert '" + png.string() + "' '" +
+                 ppm.string() + "'")
+                    .c_str());
+    Shot shot;
+    std::ifstream in(ppm, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> shot.width >> shot.height >> maxValue;
+    in.get();
+    if (magic != "P6" || maxValue != 255) return {};
+    shot.rgb.resize(static_cast<std::size_t>(shot.width * shot.height * 3));
+    in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
+    return shot;
+}
+
+// Where a world point of the game scene appears in the window, in pixels from its top-left.
+struct Pixel {
+    int x, y;
+};
+Pixel ToWindow(float worldX, float worldY) {
+    const IngameSceneSettings scene;
+    const float pixelsPerUnit = kHeight / (2.0f * scene.cameraSize);
+    return {static_cast<int>(std::lround(kWidth * 0.5f + (worldX - scene.cameraPosition.x) * pixelsPerUnit)),
+            static_cast<int>(std::lround(kHeight * 0.5f - (worldY - scene.cameraPosition.y) * pixelsPerUnit))};
+}
+
+}  // namespace
+
+// The game opens on the player's level in a real window; two xdotool clicks on the bottom row of
+// the board play two turns: the pieces leave the board and land in the first two tray slots.
+TEST(WindowTest, ClicksOnBoardCellsPlayTurns) {
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(OnPath("xdotool") && OnPath("import") && OnPath("convert")) << "scripts/setup.sh installs xdotool and imagemagick";
+
+    const fs::path dir = fs::temp_directory_path() / ("quillmoor-window-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    // A player who has seen the tutorial, so that play starts at once.
+    ASSERT_TRUE(Velm::Prefs::Open(dir / "data" / "preferences.db"));
+    PlayerDataHandler::ResetCache();
+    PlayerData fresh;
+    PlayerDataHandler::SaveData(fresh, true, false);
+    PlayerDataHandler::UpdateWatchedTutorial();
+    Velm::Prefs::Close();
+
+    const fs::path displayFile = dir / "display";
+    Child xvfb({"sh", "-c", "exec Xvfb -displayfd 3 -screen 0 540x960x24 -nolisten tcp 3>'" + displayFile.string() + "'"}, {},
+               dir / "xvfb.log");
+    ASSERT_TRUE(xvfb.Started());
+    for (int i = 0; i < 100 && ReadFile(displayFile).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string number = ReadFile(displayFile);
+    number.erase(number.find_last_not_of(" \n") + 1);
+    ASSERT_FALSE(number.empty()) << ReadFile(dir / "xvfb.log");
+    const std::string display = ":" + number;
+
+    Child game({QUILLMOOR_GAME, "--data", (dir / "data").string(), "--seed", "3", "--frames", "100000"},
+               {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, dir / "game.log");
+    ASSERT_TRUE(game.Started());
+    std::string window = Output("DISPLAY=" + display + " timeout 20 xdotool search --sync --name '^Quillmoor$' | head -1");
+    window.erase(window.find_last_not_of(" \n") + 1);
+    ASSERT_FALSE(window.empty()) << ReadFile(dir / "game.log");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the level starts 0.15 s after the scene
+
+    const IngameSceneSettings scene;
+    const BoardGeometry board(scene.cellSize, 6);
+    const auto slot = [&](int i) {
+        return ToWindow(scene.trayPosition.x + (static_cast<float>(i) - (scene.slotCount - 1) * 0.5f) * scene.slotSpacing,
+                        scene.trayPosition.y);
+    };
+    const Shot before = TakeShot(display, dir, "before");
+    ASSERT_EQ(before.width, kWidth);
+    const auto slotFilled = [&](int i, const std::string& name) {
+        const Shot now = TakeShot(display, dir, name);
+        return now.width == kWidth && before.DifferenceAround(now, slot(i).x, slot(i).y, 18) > 12.0;
+    };
+    int slotIndex = 0;
+    for (int column : {1, 4}) {
+        const Velm::Vector3 cell = board.CellCenter(column, 5);
+        const Pixel at = ToWindow(cell.x, cell.y);
+        // A click that comes before play has started or while the last turn still runs is not a
+        // tap; it is given again, a few times at most.
+        bool landed = false;
+        for (int attempt = 0; attempt < 3 && !landed; ++attempt) {
+            std::system(("DISPLAY=" + display + " xdotool mousemove --window " + window + " " + std::to_string(at.x) + " " +
+                         std::to_string(at.y) + " click 1")
+                            .c_str());
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+            while (!landed && std::chrono::steady_clock::now() < deadline) landed = slotFilled(slotIndex, "poll");
+        }
+        ASSERT_TRUE(landed) << "the click on column " << column << " played no turn\n" << ReadFile(dir / "game.log");
+        ++slotIndex;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the rest of the turn
+    }
+    const Shot after = TakeShot(display, dir, "after");
+    ASSERT_EQ(after.width, kWidth);
+    EXPECT_TRUE(game.Running()) << ReadFile(dir / "game.log");
+
+    // Each tapped column lost its top piece (the stack was three high), and two slots filled.
+    for (int column : {1, 4}) {
+        const Velm::Vector3 top = board.CellCenter(column, 3);
+        const Pixel p = ToWindow(top.x, top.y);
+        EXPECT_GT(before.DifferenceAround(after, p.x, p.y, 18), 12.0) << "column " << column << " did not fall";
+    }
+    for (int i : {0, 1}) EXPECT_GT(before.DifferenceAround(after, slot(i).x, slot(i).y, 18), 12.0) << "slot " << i << " is empty";
+    EXPECT_LT(before.DifferenceAround(after, slot(4).x, slot(4).y, 18), 3.0) << "slot 4 changed";
+
+    game.Stop();
+    xvfb.Stop();
+    fs::remove_all(dir);
+}
