@@ -4,7 +4,8 @@ namespace Velm::UI {
 
 void Button::OnPointerClick(PointerEventData&) {
     if (!IsActiveAndEnabled() || !IsInteractable()) return;
-    onClick_.Emit();
+    const std::shared_ptr<Signal<>> keep = onClick_;
+    keep->Emit();
 }
 
 }  // namespace Velm::UI

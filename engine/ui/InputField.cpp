@@ -54,6 +54,14 @@ void SetTextInput(bool on) {
 
 }  // namespace
 
+InputField::~InputField() { signals_->alive = false; }
+
+bool InputField::Emit(const std::shared_ptr<Signals>& keep, Signal<const std::string&> Signals::*which, std::string text) {
+    const std::shared_ptr<Signals> hold = keep;
+    (hold.get()->*which).Emit(text);
+    return hold->alive;
+}
+
 void InputField::SetTextWithoutNotify(std::string text) {
     if (characterLimit_ > 0 && CodePoints(text) > characterLimit_) text.resize(ByteOf(text, characterLimit_));
     text_ = std::move(text);
@@ -64,7 +72,7 @@ void InputField::SetTextWithoutNotify(std::string text) {
 void InputField::SetText(std::string text) {
     const std::string before = text_;
     SetTextWithoutNotify(std::move(text));
-    if (text_ != before) onValueChanged_.Emit(text_);
+    if (text_ != before) Emit(signals_, &Signals::valueChanged, text_);
 }
 
 void InputField::SetTextComponent(Text* text) {
@@ -102,8 +110,8 @@ void InputField::DeactivateInputField() {
     focused_ = false;
     SetTextInput(false);
     RefreshDisplay();
-    onEndEdit_.Emit(text_);
     if (EventSystem* es = EventSystem::Current(); es && es->CurrentSelected() == this) es->SetSelected(nullptr);
+    Emit(signals_, &Signals::endEdit, text_);
 }
 
 void InputField::OnSelect() {
@@ -155,7 +163,7 @@ void InputField::DeleteForward() {
 void InputField::Changed() {
     focusTime_ = Time::RealTimeSinceStart();
     RefreshDisplay();
-    onValueChanged_.Emit(text_);
+    Emit(signals_, &Signals::valueChanged, text_);
 }
 
 void InputField::Update() {
@@ -167,10 +175,12 @@ void InputField::Update() {
         DeactivateInputField();
         return;
     }
-    // Typed text arrives in order, with backspace as '\b' and Return as '\n'.
+    // Typed text arrives in order, with backspace as '\b' and Return as '\n'. Handlers run
+    // after each change and may destroy the field; the loop stops then.
+    const std::shared_ptr<Signals> keep = signals_;
     const std::string& typed = Input::InputString();
     std::size_t i = 0;
-    while (i < typed.size() && focused_) {
+    while (i < typed.size() && keep->alive && focused_) {
         const char c = typed[i];
         if (c == '\b') {
             Backspace();
@@ -179,7 +189,7 @@ void InputField::Update() {
             ++i;
             const std::string submitted = text_;
             DeactivateInputField();
-            onSubmit_.Emit(submitted);
+            if (keep->alive) Emit(keep, &Signals::submit, submitted);
         } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
             ++i;  // other control characters are not text
         } else {
@@ -189,8 +199,9 @@ void InputField::Update() {
             i = end;
         }
     }
-    if (!focused_) return;
+    if (!keep->alive || !focused_) return;
     if (Input::GetKeyDown(KeyCode::Delete)) DeleteForward();
+    if (!keep->alive || !focused_) return;
     if (Input::GetKeyDown(KeyCode::Left)) SetCaretPosition(caret_ - 1);
     if (Input::GetKeyDown(KeyCode::Right)) SetCaretPosition(caret_ + 1);
     if (Input::GetKeyDown(KeyCode::Escape)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/core/Signal.h"
@@ -20,6 +21,8 @@ class Text;
 // goes (Return, Escape, a press elsewhere, being hidden); OnSubmit follows OnEndEdit on Return.
 class InputField : public Selectable {
 public:
+    ~InputField() override;
+
     const std::string& GetText() const { return text_; }
     // Cut to the character limit; raises OnValueChanged when the text changed.
     void SetText(std::string text);
@@ -44,9 +47,9 @@ public:
     // Whether the blinking caret is showing now.
     bool CaretVisible() const;
 
-    Signal<const std::string&>& OnValueChanged() { return onValueChanged_; }
-    Signal<const std::string&>& OnEndEdit() { return onEndEdit_; }
-    Signal<const std::string&>& OnSubmit() { return onSubmit_; }
+    Signal<const std::string&>& OnValueChanged() { return signals_->valueChanged; }
+    Signal<const std::string&>& OnEndEdit() { return signals_->endEdit; }
+    Signal<const std::string&>& OnSubmit() { return signals_->submit; }
 
     void OnSelect() override;
     void OnDeselect() override;
@@ -71,9 +74,17 @@ private:
     int caret_ = 0;
     bool focused_ = false;
     double focusTime_ = 0;
-    Signal<const std::string&> onValueChanged_;
-    Signal<const std::string&> onEndEdit_;
-    Signal<const std::string&> onSubmit_;
+    // Shared so that an emit in progress survives a handler that destroys the field; `alive`
+    // tells the editing loop to stop touching it.
+    struct Signals {
+        Signal<const std::string&> valueChanged;
+        Signal<const std::string&> endEdit;
+        Signal<const std::string&> submit;
+        bool alive = true;
+    };
+    // False when a handler destroyed the field.
+    static bool Emit(const std::shared_ptr<Signals>& keep, Signal<const std::string&> Signals::*which, std::string text);
+    std::shared_ptr<Signals> signals_ = std::make_shared<Signals>();
 };
 
 }  // namespace Velm::UI

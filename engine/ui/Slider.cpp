@@ -20,7 +20,10 @@ void Slider::Set(float value, bool notify) {
     if (v == value_) return;
     value_ = v;
     UpdateVisuals();
-    if (notify) onValueChanged_.Emit(value_);
+    if (notify) {
+        const std::shared_ptr<Signal<float>> keep = onValueChanged_;
+        keep->Emit(v);
+    }
 }
 
 float Slider::NormalizedValue() const {

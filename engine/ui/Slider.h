@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/core/Signal.h"
 #include "engine/ui/Selectable.h"
 
@@ -37,7 +39,7 @@ public:
     RectTransform* FillRect() const { return fill_; }
     RectTransform* HandleRect() const { return handle_; }
 
-    Signal<float>& OnValueChanged() { return onValueChanged_; }
+    Signal<float>& OnValueChanged() { return *onValueChanged_; }
 
     void OnPointerDown(PointerEventData& data) override;
     void OnDrag(PointerEventData& data) override;
@@ -62,7 +64,8 @@ private:
     RectTransform* fill_ = nullptr;
     RectTransform* handle_ = nullptr;
     Vector2 offset_{};
-    Signal<float> onValueChanged_;
+    // Shared so that an emit in progress survives a handler that destroys the slider.
+    std::shared_ptr<Signal<float>> onValueChanged_ = std::make_shared<Signal<float>>();
 };
 
 }  // namespace Velm::UI

@@ -93,7 +93,13 @@ int Text::CurrentFontSize() {
 
 float Text::PreferredWidth() {
     const float ppu = PixelsPerUnit();
-    return TextLayout::PreferredWidth(text_, SettingsAt(ppu)) / ppu;
+    const TextSettings s = SettingsAt(ppu);
+    if (preferredWidth_ < 0 || s != preferredSettings_ || text_ != preferredText_) {
+        preferredWidth_ = TextLayout::PreferredWidth(text_, s);
+        preferredSettings_ = s;
+        preferredText_ = text_;
+    }
+    return preferredWidth_ / ppu;
 }
 
 float Text::PreferredHeight() {

@@ -97,6 +97,11 @@ private:
     float laidOutPpu_ = 0;
     TextRenderer renderer_;
     TextLayout measure_;
+    // Layout groups ask for the preferred width every pass; measuring is cached until the text or
+    // the settings change.
+    std::string preferredText_;
+    TextSettings preferredSettings_;
+    float preferredWidth_ = -1;
     // Best fit caches its answer for the inputs it was found for.
     std::string fitText_;
     TextSettings fitSettings_;

@@ -239,3 +239,20 @@ TEST(SliderDrag, SetWithoutNotifyAndLimits) {
     s.Frames();
     EXPECT_FLOAT_EQ(s.slider.Value(), 4) << "a slider that is not interactable ignores the pointer";
 }
+
+TEST(SliderDrag, ChangeHandlerMayDestroyTheSlider) {
+    SliderScene s;
+    float got = -1;
+    s.slider.OnValueChanged().Connect([&s, &got](float v) {
+        got = v;
+        GameObject::DestroyImmediate(&s.background.gameObject());
+    });
+    Pointer().Press(SliderScene::AtValue(0.5f));
+    s.Frames();
+    Pointer().Move(SliderScene::AtValue(0.7f));
+    s.Frames();
+    Pointer().Release();
+    s.Frames();
+    EXPECT_NEAR(got, 0.5f, 1e-4f);
+    EXPECT_EQ(s.es.Pointer().pointerDrag, nullptr);
+}

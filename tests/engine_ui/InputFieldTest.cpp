@@ -12,9 +12,14 @@ using namespace UiTest;
 
 namespace {
 
+// What the field reported; it outlives the engine, whose teardown still ends the edit.
+struct FieldLog {
+    std::vector<std::string> changed, ended, submitted;
+};
+
 // A name field (600 x 100 units) at the centre of a 1080 x 1920 screen, with a label inside it,
 // a placeholder, and a button below it.
-struct FieldScene : UiWorld {
+struct FieldScene : FieldLog, UiWorld {
     EventSystem& es = MakeEventSystem();
     Canvas& canvas = MakeCanvas("C");
     UI::Image& box = MakeImage("Name", canvas.transform(), {600, 100});
@@ -24,7 +29,6 @@ struct FieldScene : UiWorld {
     RectTransform& hintRect = MakeRect("Placeholder", box.transform(), {0, 0});
     UI::Text& hint = hintRect.gameObject().AddComponent<UI::Text>();
     UI::Image& other = MakeImage("Other", canvas.transform(), {200, 100}, {0, -400});
-    std::vector<std::string> changed, ended, submitted;
 
     FieldScene() {
         labelRect.Stretch();
@@ -142,4 +146,28 @@ TEST(InputFieldEditing, CaretSitsAfterTheTypedText) {
     // The caret blinks on the real clock.
     s.engine.RunFrames(40);
     EXPECT_FALSE(s.field.CaretVisible());
+}
+
+// Handlers that destroy their own field at once (a name panel torn down on submit, on the first
+// change) leave nothing dangling.
+TEST(InputFieldEditing, HandlersMayDestroyTheField) {
+    for (int which = 0; which < 2; ++which) {
+        FieldScene s;
+        std::string got;
+        auto destroy = [&s, &got](const std::string& text) {
+            got = text;
+            GameObject::DestroyImmediate(&s.box.gameObject());
+        };
+        if (which == 0)
+            s.field.OnSubmit().Connect(destroy);
+        else
+            s.field.OnValueChanged().Connect(destroy);
+        s.Focus();
+        Pointer().Type("ab\n");
+        s.Frames(3);
+        EXPECT_EQ(got, which == 0 ? "ab" : "a");
+        EXPECT_EQ(s.es.CurrentSelected(), nullptr);
+        Pointer().Tap(Px({0, 0}));
+        s.Frames(3);
+    }
 }
