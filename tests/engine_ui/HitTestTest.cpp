@@ -169,3 +169,23 @@ TEST(EventSystemCurrent, FirstEnabledDispatchesUntilItGoes) {
     local.SetEnabled(false);
     EXPECT_EQ(EventSystem::Current(), nullptr);
 }
+
+// A nested canvas that overrides sorting lifts its subtree out of its parent's layer; one that
+// does not stays part of it. Groups above still apply to both.
+TEST(HitTest, NestedCanvasesSortOnTheirOwnOnlyWhenTheyOverride) {
+    TwoCanvases ui;
+    GameObject& nested = ui.card.gameObject();
+    Canvas& inner = nested.AddComponent<Canvas>();
+    EXPECT_FALSE(inner.IsRootCanvas());
+    EXPECT_EQ(inner.LayerCanvas(), &ui.low);
+    EXPECT_EQ(ui.At({0, 0}), (Names_{"Popup", "Sibling", "Badge", "Card", "Panel"})) << "drawn with its parent";
+
+    inner.SetOverrideSorting(true);
+    inner.SetSortingOrder(10);
+    EXPECT_EQ(ui.At({0, 0}), (Names_{"Badge", "Card", "Popup", "Sibling", "Panel"})) << "above the order-5 canvas";
+    EXPECT_EQ(ui.hits[0].canvas, &inner);
+    EXPECT_FLOAT_EQ(inner.ScaleFactor(), ui.low.ScaleFactor()) << "scaled by its root";
+
+    ui.panel.gameObject().AddComponent<CanvasGroup>().SetBlocksRaycasts(false);
+    EXPECT_EQ(ui.At({0, 0}), (Names_{"Popup"})) << "a group above the nested canvas still applies to it";
+}
