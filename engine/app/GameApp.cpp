@@ -128,6 +128,7 @@ GameApp::~GameApp() {
     if (ok_) AudioSystem::Close();
     graphics_.reset();
     if (sdlStarted_) SDL_Quit();
+    if (ok_) Log::SetFile({});
 }
 
 GameApp* GameApp::Current() { return current; }
