@@ -1,5 +1,6 @@
 #include "PlayRunner.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
@@ -112,6 +113,9 @@ public:
         return session_->IngameState == IngameState::Ingame_Playing && !session_->stopControl &&
                !session_->gridManager->IsResolvingHazards();
     }
+    void WaitUntilStarted() {
+        while (!started_ && !OutOfFrames()) Step();
+    }
     // Steps until taps are accepted; false when the level ended first.
     bool WaitUntilAccepting() {
         while (!Accepting()) {
@@ -206,6 +210,10 @@ PlayResult RunPlay(const PlayOptions& options) {
             Velm::Prefs::Close();
             return bad("the \"Ingame\" scene did not set up a session for " + options.level.string());
         }
+        // The clock of the run starts once the board, tray and customers stand and play has begun:
+        // setting them up loads every picture and sound.
+        game.WaitUntilStarted();
+        const auto playStart = std::chrono::steady_clock::now();
         const auto record = [&](int x, int y, const Game::TapOutcome& tap) {
             ++result.taps;
             if (!tap.refused) ++result.turns;
@@ -234,6 +242,7 @@ PlayResult RunPlay(const PlayOptions& options) {
                 if (tap.made) record(choice->x, choice->y, tap);
             }
         }
+        result.playSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - playStart).count();
         const std::string outcome = game.Outcome();
         result.outcome = outcome.empty() ? "none" : outcome;
         result.timeLeft = game.Session().TimeLeft();

@@ -26,6 +26,7 @@ struct PlayResult {
     int taps = 0;                  // taps made, refused ones included
     float timeLeft = 0;
     std::int64_t frames = 0;       // frames stepped
+    double playSeconds = 0;        // wall time from the start of play to its end
     int exitCode = 1;              // 0 win, 1 loss or none, 2 bad input
     std::string error;             // why the input was bad
 };
