@@ -265,6 +265,19 @@ void Engine::ResumeSequences() {
         if (!task || task->running) continue;
         if (WaitOver(*task)) Resume(*task);
     }
+    // A sequence waiting for another one that ended in this pass wakes on this frame too, wherever
+    // the two stand in the list.
+    for (bool woke = true; woke;) {
+        woke = false;
+        for (std::size_t i = 0; i < count && i < tasks_.size(); ++i) {
+            SequenceTask* task = tasks_[i].get();
+            if (!task || task->running || task->wait.kind != SequenceWait::Kind::Sequence) continue;
+            if (WaitOver(*task)) {
+                Resume(*task);
+                woke = true;
+            }
+        }
+    }
 }
 
 void Engine::StopSequence(SequenceHandle handle) {

@@ -134,6 +134,29 @@ TEST(Sequence, ConditionAndOtherSequenceWaits) {
     EXPECT_EQ(host.log, (std::vector<std::string>{"begin@0", "end@3", "after-first@3", "flag@6"}));
 }
 
+// A sequence that waits for another by its handle wakes on the frame the other ends, even when it
+// comes first in the frame's resumption order.
+TEST(Sequence, WaitingForAHandleWakesOnTheFrameTheOtherEnds) {
+    Engine engine;
+    auto& host = GameObject::Create("h").AddComponent<Host>();
+    host.SetEnabled(false);
+    int endedOn = -1, wokeOn = -1;
+    auto move = [&]() -> Sequence {
+        co_await Wait::Seconds(0.15);
+        endedOn = static_cast<int>(host.Frame());
+    };
+    auto turn = [&]() -> Sequence {
+        co_await Wait::NextFrame();
+        SequenceHandle m = host.StartSequence(move());
+        co_await m;
+        wokeOn = static_cast<int>(host.Frame());
+    };
+    host.StartSequence(turn());
+    engine.RunFrames(15);
+    EXPECT_EQ(endedOn, 10);
+    EXPECT_EQ(wokeOn, endedOn);
+}
+
 TEST(Sequence, EndsForGoodWhenObjectHiddenOrDestroyedAndStopsByHandle) {
     Engine engine;
     GameObject& o = GameObject::Create("o");
