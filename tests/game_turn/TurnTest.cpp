@@ -184,3 +184,20 @@ TEST(TurnTest, OnlyPressesBegunOffTheInterfaceTap) {
     ASSERT_TRUE(w.Engine().RunUntil([&] { return w.Turn().TurnsFinished() == 1; }, 120));
     EXPECT_EQ(w.TrayFoods(), (std::vector<std::string>{"Banana"}));
 }
+
+// A win while the triple clears (here the moment its coins are asked for) stops the turn from
+// counting and from raising the board, and taps stay blocked.
+TEST(TurnTest, WinInTheClearStopsTheTurnCounting) {
+    Rows rows{{"Apple", "Apple", "Apple"}, {"Kiwi", "Lemon", "Lime"}, {"Pear", "Peach", "Mango"}, {"Cherry", "Grapes", "Orange"}};
+    TurnWorld w(MakeLevel(rows, 3));
+    w.Session().coinEffectRequested.Connect([&w](Velm::Vector3, int) { w.Session().CompletedLevel(); });
+    w.Tap(0, 3);
+    w.Tap(1, 3);
+    EXPECT_EQ(w.Session().successfulClickCount, 2);
+    w.Tap(2, 3);
+    EXPECT_EQ(w.Session().IngameState, IngameState::Ingame_CompleteLevel);
+    EXPECT_EQ(w.Session().successfulClickCount, 2);
+    EXPECT_EQ(w.Board()[5], "Pear Peach Mango") << "the board rose";
+    EXPECT_TRUE(w.Session().stopControl);
+    EXPECT_FALSE(w.Grid().isPickingFood);
+}
