@@ -31,6 +31,8 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kScreenWidth = 540;
 constexpr int kScreenHeight = 960;
+// Frames after which a tap that was not taken is made again.
+constexpr int kRetapFrames = 10;
 
 // A data folder of the run's own, removed when the run ends.
 class TemporaryFolder {
@@ -138,10 +140,17 @@ public:
         const Velm::Vector3 screen = Velm::Camera::Main()->WorldToScreenPoint(world);
         const auto handled = turn_->ReleasesHandled();
         const auto started = turn_->TurnsStarted();
-        Velm::InputSystem::Get().Scripted().Tap({screen.x, screen.y});
+        // A press and release that both fall in a moment when taps are not accepted (a hazard
+        // starting to resolve) are not seen at all; a player taps again, and so does the runner.
+        int sinceTap = kRetapFrames;
         while (turn_->ReleasesHandled() == handled) {
             if (Over()) return result;
+            if (sinceTap >= kRetapFrames && Accepting()) {
+                Velm::InputSystem::Get().Scripted().Tap({screen.x, screen.y});
+                sinceTap = 0;
+            }
             Step();
+            ++sinceTap;
         }
         result.made = true;
         if (turn_->TurnsStarted() == started) {
