@@ -124,4 +124,10 @@ TEST_F(WinRecordTest, WinsRecordTheBestStarsAndOpenTheNextLevel) {
     EXPECT_EQ(immediateBackups_, 4) << "one immediate cloud save per win";
 }
 
+TEST_F(WinRecordTest, ACustomersRewardReachesTheCoinTotal) {
+    const int before = PlayerDataHandler::GetTotalCoin();
+    Win(0.5);
+    EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), before + CustomerData{}.questCompletionReward);
+}
+
 }  // namespace

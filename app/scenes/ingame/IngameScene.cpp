@@ -17,6 +17,7 @@
 #include "game/audio/SoundManager.h"
 #include "game/effects/EffectManager.h"
 #include "game/pools/PoolManager.h"
+#include "game/progress/PlayerDataHandler.h"
 #include "game/customers/CustomerManager.h"
 #include "game/rules/CellController.h"
 #include "game/rules/FoodController.h"
@@ -152,6 +153,10 @@ void BuildIngameScene(Velm::Scene&, const IngameSceneSettings& s) {
     session.backgroundSprite = &backgroundPicture;
     session.confettiEffectParticles = {confettiParticles};
     session.errorText = &messageText;
+    // Until the coin display with its flights is on screen, a payout is credited as it is paid.
+    session.coinEffectRequested.Connect([](Velm::Vector3, int coins) {
+        if (coins > 0) PlayerDataHandler::UpdateTotalCoin(PlayerDataHandler::GetTotalCoin() + coins);
+    });
 }
 
 void RegisterIngameScene(Velm::SceneManager& scenes, IngameSceneSettings settings) {
