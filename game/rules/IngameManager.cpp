@@ -2,10 +2,12 @@
 
 #include <charconv>
 
+#include "engine/platform/Prefs.h"
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/RandomGenerator.h"
+#include "engine/platform/Prefs.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
@@ -167,7 +169,10 @@ void IngameManager::CompleteLevel(bool fromGameMaster) {
         RecordWin(newLevel, fromGameMaster);
     }
     RequestCloudBackup();
-    if (fromGameMaster) viewRequested.Emit(ViewType::ENDGAME_VIEW);
+    if (fromGameMaster) {
+        Velm::Prefs::Save();
+        viewRequested.Emit(ViewType::ENDGAME_VIEW);
+    }
 }
 
 void IngameManager::HandleGameOver() {
