@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "engine/platform/Prefs.h"
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
