@@ -8,7 +8,7 @@ namespace Quillmoor::Demo {
 using namespace Velm;
 
 void Bouncer::Update() {
-    const float dt = Time::DeltaTime();
+    const float dt = Time::DeltaTime() * speed;
     Vector3 p = transform().LocalPosition();
     p.x += velocity.x * dt;
     p.y += velocity.y * dt;

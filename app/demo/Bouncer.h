@@ -10,6 +10,7 @@ class Bouncer : public Velm::Component {
 public:
     Velm::Vector2 velocity{1, 1};
     float spin = 0;  // degrees per second
+    float speed = 1;  // multiplies both the drift and the spin
     Velm::Rect area{-4, -8, 8, 16};
 
 protected:

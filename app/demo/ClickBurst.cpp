@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextMesh.h"
+#include "engine/ui/EventSystem.h"
 
 namespace Quillmoor::Demo {
 
@@ -18,7 +19,7 @@ using namespace Velm;
 void ClickBurst::Update() {
     if (!burst) return;
     Camera* camera = Camera::Main();
-    if (camera && Input::GetMouseButtonDown(0)) {
+    if (camera && Input::GetMouseButtonDown(0) && !OverInterface()) {
         const Vector2 m = Input::MousePosition();
         const Vector3 w = camera->ScreenToWorldPoint({m.x, m.y, 10});
         Log::Info("Confetti from the pointer at " + std::to_string(static_cast<int>(m.x)) + ", " +
@@ -30,8 +31,13 @@ void ClickBurst::Update() {
     untilAuto_ -= Time::DeltaTime();
     if (untilAuto_ <= 0) {
         untilAuto_ = autoInterval;
-        Fire(Random::Range(-3.0f, 3.0f), Random::Range(-5.0f, 5.0f));
+        Fire(Random::Range(autoArea.x, autoArea.XMax()), Random::Range(autoArea.y, autoArea.YMax()));
     }
+}
+
+bool ClickBurst::OverInterface() {
+    UI::EventSystem* events = UI::EventSystem::Current();
+    return events && events->IsPointerOverGameObject();
 }
 
 void ClickBurst::Fire(float x, float y) {

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "app/demo/Bouncer.h"
-#include "app/demo/Caption.h"
 #include "app/demo/ClickBurst.h"
+#include "app/demo/DemoCanvas.h"
+#include "app/demo/DemoControls.h"
 #include "app/demo/Pulse.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -25,28 +26,28 @@ using namespace Velm;
 
 namespace {
 
-// Authored values of the scene.
+// Authored values of the scene, in world units (100 reference pixels each). The board sits
+// between the interface's title panel (down to y 6.3) and its control panel (up from -4.9).
 constexpr int kColumns = 5;
 constexpr int kRows = 6;
-constexpr float kCell = 1.6f;
-constexpr float kPiece = 1.3f;
-constexpr Vector3 kBoardCentre{0, 0.8f, 0};
+constexpr float kCell = 1.5f;
+constexpr float kPiece = 1.22f;
+constexpr Vector3 kBoardCentre{0, 1.3f, 0};
+constexpr Rect kDriftArea{-4.4f, -3.6f, 8.8f, 9.4f};
+constexpr Vector3 kCaptionAt{0, -3.95f, 0};
+constexpr Vector3 kCounterAt{0, -4.55f, 0};
 constexpr Color kBackground = Color::FromRgb(0x24414F);
+// What the Tint button steps through after the scene's own background.
+constexpr Color kTints[] = {Color::FromRgb(0x5B2E5E), Color::FromRgb(0x2E5E3A), Color::FromRgb(0x6B4226),
+                            Color::FromRgb(0x243B6B)};
 constexpr Color kBoardColour = Color::FromRgb(0x152A33, 0.85f);
 constexpr Color kTilePalette[] = {Color::FromRgb(0xE85D4A), Color::FromRgb(0xF2B33D), Color::FromRgb(0x7BC96F),
                                   Color::FromRgb(0x4FA3D9), Color::FromRgb(0xB07CD8), Color::FromRgb(0xF08BB0)};
-constexpr const char* kCaption =
-    "Tap the board to throw confetti. The pieces breathe, drift and spin; this scene runs on the "
-    "engine alone until the game's own screens take its place.";
+constexpr const char* kCaption = "Hello from the kitchen!";
 
-struct Piece {
-    std::shared_ptr<Sprite> sprite;
-    Color tint;
-};
-
-std::vector<Piece> Pieces() {
+std::vector<DemoPiece> Pieces() {
     Resources& resources = Engine::Current().GetResources();
-    std::vector<Piece> pieces;
+    std::vector<DemoPiece> pieces;
     for (const std::string& name : resources.List("FoodIcons")) {
         if (auto sprite = resources.Load<Sprite>("FoodIcons/" + name)) pieces.push_back({sprite, Color::White()});
         if (pieces.size() >= 12) break;
@@ -56,7 +57,7 @@ std::vector<Piece> Pieces() {
     return pieces;
 }
 
-SpriteRenderer& AddPicture(const std::string& name, const Piece& piece, Vector3 at, Transform* parent, int order) {
+SpriteRenderer& AddPicture(const std::string& name, const DemoPiece& piece, Vector3 at, Transform* parent, int order) {
     GameObject& o = GameObject::Create(name, parent);
     o.transform().SetLocalPosition(at);
     auto& r = o.AddComponent<SpriteRenderer>();
@@ -132,7 +133,14 @@ void BuildDemoScene(Scene&) {
     camera.SetOrthographicSize(9.6f);  // 100 pixels per unit at the reference height
     camera.SetBackgroundColor(kBackground);
 
-    const std::vector<Piece> pieces = Pieces();
+    GameObject& controller = GameObject::Create("Demo Controller");
+    auto& controls = controller.AddComponent<DemoControls>();
+    controls.camera = &camera;
+    controls.pieces = Pieces();
+    controls.backgrounds.push_back(kBackground);
+    for (Color c : kTints) controls.backgrounds.push_back(c);
+    const std::vector<DemoPiece>& pieces = controls.pieces;
+
     GameObject& board = GameObject::Create("Board");
     board.transform().SetPosition(kBoardCentre);
     auto& backdrop = board.AddComponent<SpriteRenderer>();
@@ -144,37 +152,39 @@ void BuildDemoScene(Scene&) {
         for (int x = 0; x < kColumns; ++x) {
             const int i = y * kColumns + x;
             const Vector3 at{(x - (kColumns - 1) * 0.5f) * kCell, ((kRows - 1) * 0.5f - y) * kCell, 0};
-            auto& r = AddPicture("Cell " + std::to_string(i), pieces[static_cast<std::size_t>(i * 7 % static_cast<int>(pieces.size()))],
-                                 at, &board.transform(), 0);
+            const auto piece = static_cast<std::size_t>(i * 7 % static_cast<int>(pieces.size()));
+            auto& r = AddPicture("Cell " + std::to_string(i), pieces[piece], at, &board.transform(), 0);
             auto& pulse = r.gameObject().AddComponent<Pulse>();
             pulse.phase = static_cast<float>(i) * 0.7f;
             pulse.amount = 0.06f;
+            controls.cells.push_back({&r, piece});
         }
     AddSparkles(&board.transform());
 
     for (int i = 0; i < 6; ++i) {
         auto& r = AddPicture("Drifter " + std::to_string(i), pieces[static_cast<std::size_t>((i * 5 + 3) % static_cast<int>(pieces.size()))],
-                             {-3.5f + i * 1.4f, -7.5f + (i % 3) * 5.0f, 0}, nullptr, 2);
+                             {-3.5f + i * 1.4f, -3.0f + (i % 3) * 3.5f, 0}, nullptr, 2);
         r.transform().SetLocalScale(0.8f);
         auto& b = r.gameObject().AddComponent<Bouncer>();
         b.velocity = {1.2f + 0.3f * i, (i % 2 ? -1.0f : 1.0f) * (1.5f + 0.2f * i)};
         b.spin = i % 2 ? 45.0f * (i - 2) : 0.0f;
-        b.area = {-4.6f, -8.8f, 9.2f, 17.6f};
+        b.area = kDriftArea;
+        controls.drifters.push_back(&b);
     }
 
-    TextMesh& title = AddText("Title", "Quillmoor", {0, 7.9f, 0}, 120);
-    title.SetBold(true);
-    title.SetColor(Color::FromRgb(0xFFF4D6));
-    title.SetOutline(Color::FromRgb(0x3A1F12), 5);
-    TextMesh& counter = AddText("Counter", "bursts: 0", {0, -5.6f, 0}, 44);
+    TextMesh& caption = AddText("Caption", kCaption, kCaptionAt, 56);
+    caption.SetBold(true);
+    caption.SetColor(Color::FromRgb(0xFFF4D6));
+    caption.SetOutline(Color::FromRgb(0x3A1F12), 4);
+    controls.caption = &caption;
+    TextMesh& counter = AddText("Counter", "bursts: 0", kCounterAt, 36);
     counter.SetColor(Color::FromRgb(0xCFE8F2));
 
-    GameObject& controller = GameObject::Create("Demo Controller");
     auto& clicks = controller.AddComponent<ClickBurst>();
     clicks.burst = &AddConfetti();
     clicks.counter = &counter;
-    auto& caption = controller.AddComponent<Caption>();
-    caption.text = kCaption;
+
+    BuildDemoCanvas(controls);
 }
 
 void RegisterDemoScene(SceneManager& scenes) { scenes.Register(kSceneName, BuildDemoScene); }
