@@ -201,3 +201,17 @@ TEST(TurnTest, WinInTheClearStopsTheTurnCounting) {
     EXPECT_TRUE(w.Session().stopControl);
     EXPECT_FALSE(w.Grid().isPickingFood);
 }
+
+// A tap anywhere on a cell takes that cell's piece, even near the edges it shares with the cells
+// above and to the left.
+TEST(TurnTest, ATapNearACellsEdgeTakesThatCellsPiece) {
+    TurnWorld w(MakeLevel({{"Kiwi", "Lemon"}, {"Apple", "Banana"}, {"Cherry", "Grapes"}}));
+    const Velm::Vector3 centre = w.Grid().CellCenter(1, 4);
+    const Velm::Vector3 up = w.Grid().CellCenter(1, 3) - centre;
+    const Velm::Vector3 left = w.Grid().CellCenter(0, 4) - centre;
+    const Velm::Vector3 nearCorner = centre + up * 0.45f + left * 0.45f;
+    const auto handled = w.Turn().ReleasesHandled();
+    Velm::InputSystem::Get().Scripted().Tap(Velm::Camera::Main()->WorldToScreenPoint(nearCorner).XY());
+    ASSERT_TRUE(w.Engine().RunUntil([&] { return w.Turn().ReleasesHandled() > handled && !w.Turn().TurnRunning(); }, 600));
+    EXPECT_EQ(w.TrayFoods(), (std::vector<std::string>{"Banana"}));
+}

@@ -27,6 +27,7 @@
 #include "game/rules/IngameManager.h"
 #include "game/rules/SlotManager.h"
 #include "game/rules/turn/TurnManager.h"
+#include "game/ui/status/StatusLineController.h"
 
 namespace Quillmoor {
 
@@ -153,6 +154,8 @@ void BuildIngameScene(Velm::Scene&, const IngameSceneSettings& s) {
     session.backgroundSprite = &backgroundPicture;
     session.confettiEffectParticles = {confettiParticles};
     session.errorText = &messageText;
+    // Until the in-game and end-of-level screens exist, one line shows the time left and the result.
+    BuildStatusLine();
     // Until the coin display with its flights is on screen, a payout is credited as it is paid.
     session.coinEffectRequested.Connect([](Velm::Vector3, int coins) {
         if (coins > 0) PlayerDataHandler::UpdateTotalCoin(PlayerDataHandler::GetTotalCoin() + coins);

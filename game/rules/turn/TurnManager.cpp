@@ -45,7 +45,7 @@ void TurnManager::HandleTap() {
         if (const Velm::Camera* camera = Velm::Camera::Main()) {
             const Velm::Vector2 screen = InputManager::GetMousePosition();
             const Velm::Vector3 world = camera->ScreenToWorldPoint({screen.x, screen.y, 0});
-            if (Velm::Collider2D* hit = Velm::Physics2D::OverlapCircle(world.XY(), TAP_RADIUS)) {
+            if (Velm::Collider2D* hit = NearestCollider(world.XY())) {
                 const GridPosition gridPos = grid->WorldToGrid(hit->transform().Position());
                 CellController* cell = grid->GetCell(gridPos);
                 if (cell && cell->currentFood) {
@@ -57,6 +57,24 @@ void TurnManager::HandleTap() {
         }
     }
     session->touchedUI = false;
+}
+
+// Neighbouring cells' colliders touch, so a circle near a cell's edge overlaps two or more of
+// them: the one whose object lies nearest the tap is the cell under the finger.
+Velm::Collider2D* TurnManager::NearestCollider(Velm::Vector2 point) {
+    hits_.clear();
+    Velm::Physics2D::OverlapCircleAll(point, TAP_RADIUS, hits_);
+    Velm::Collider2D* nearest = nullptr;
+    float best = 0;
+    for (Velm::Collider2D* hit : hits_) {
+        const Velm::Vector3 p = hit->transform().Position();
+        const float d = Velm::Vector2::Distance({p.x, p.y}, point);
+        if (!nearest || d < best) {
+            nearest = hit;
+            best = d;
+        }
+    }
+    return nearest;
 }
 
 void TurnManager::Refuse(IngameManager& session) {

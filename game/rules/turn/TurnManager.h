@@ -1,10 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Sequence.h"
 #include "game/rules/GridPosition.h"
+
+namespace Velm {
+class Collider2D;
+}
 
 namespace Quillmoor {
 
@@ -38,6 +44,8 @@ protected:
     void Update() override { HandleTap(); }
 
 private:
+    Velm::Collider2D* NearestCollider(Velm::Vector2 point);
+    std::vector<Velm::Collider2D*> hits_;
     // Ends a turn that changed nothing.
     void Refuse(IngameManager& session);
 
