@@ -29,7 +29,7 @@ Velm::Template BorderCornerTemplate(const IngameSceneSettings& settings) {
             o.transform().SetLocalEulerAngles({0, 0, degrees});
             auto& picture = o.AddComponent<Velm::SpriteRenderer>();
             picture.SetSprite(resources.Load<Velm::Sprite>("Board/BorderStraight"));
-            picture.SetSize({s.cellSize, s.borderThickness});
+            picture.SetSize({s.cellSize + s.borderOverlap, s.borderThickness});
             picture.SetSortingLayer(s.borderLayer);
         };
         strip("Top", {0, edge, 0}, 0);

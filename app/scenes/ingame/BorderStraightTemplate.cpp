@@ -16,7 +16,7 @@ Velm::Template BorderStraightTemplate(const IngameSceneSettings& settings) {
         strip.transform().SetLocalPosition({0, s.cellSize * 0.5f + s.borderThickness * 0.5f, 0});
         auto& picture = strip.AddComponent<Velm::SpriteRenderer>();
         picture.SetSprite(Velm::Engine::Current().GetResources().Load<Velm::Sprite>("Board/BorderStraight"));
-        picture.SetSize({s.cellSize, s.borderThickness});
+        picture.SetSize({s.cellSize + s.borderOverlap, s.borderThickness});
         picture.SetSortingLayer(s.borderLayer);
         root.AddComponent<GridStraightController>().sprite = &turn.transform();
     });

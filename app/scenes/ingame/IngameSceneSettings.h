@@ -30,6 +30,8 @@ struct IngameSceneSettings {
     Velm::Color lightCell{1, 1, 1, 1};
     Velm::Color darkCell = Velm::Color::FromRgb(0xD9E4F2);
     float borderThickness = 0.3125f;  // the border pictures are 40 px against a 128 px cell
+    // Straight pieces reach a little past their cell so that turned ones show no hairline gap.
+    float borderOverlap = 0.04f;
     float foodSize = 0.82f;
     float hazardOverlaySize = 0.9f;
     float bombFuseSize = 0.42f;
