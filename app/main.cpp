@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "app/demo/DemoScene.h"
@@ -8,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Prefs.h"
+#include "engine/ui/SafeArea.h"
 
 namespace {
 
@@ -24,11 +26,23 @@ std::string FirstScene(const Velm::AppOptions& options) {
     return "Ingame";
 }
 
+// `--safe-area none|phone|L,T,R,B` lays the screens out as on a notched phone.
+bool ConfigureSafeArea(const Velm::AppOptions& options) {
+    const auto& extra = options.extra;
+    for (std::size_t i = 0; i + 1 < extra.size(); ++i)
+        if (extra[i] == "--safe-area") return Velm::UI::SafeArea::Configure(extra[i + 1]);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Velm::GameApp app(argc, argv);
     if (!app.Ok()) return app.ExitCode();
+    if (!ConfigureSafeArea(app.Options())) {
+        std::fprintf(stderr, "quillmoor: --safe-area takes none, phone or L,T,R,B in pixels\n");
+        return 2;
+    }
     // The player's record and settings live in the data folder and survive a crash.
     Velm::Prefs::Open(Velm::Application::PersistentDataPath() / "preferences.db");
     RegisterScenes(app.GetEngine().Scenes());
