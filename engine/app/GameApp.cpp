@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/render/Font.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
@@ -99,6 +100,8 @@ void GameApp::Start() {
     InputSystem::SetScreenSize(w, h);
     AudioSystem::Open(options_.headless ? AudioBackend::Silent : AudioBackend::Device);
     uiOverlay_ = ScreenOverlays::Add(0, [](Renderer& r) { UI::UISystem::Draw(r); });
+    // Answers of HTTP requests reach their callbacks on the main thread, once per frame.
+    engine_->BeforeUpdate().Connect([] { HttpClient::Shared().Poll(); });
 
     const bool headless = options_.headless;
     Application::SetUrlOpener([headless](std::string_view url) {
