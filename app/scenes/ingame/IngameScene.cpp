@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/scenes/ingame/BoosterToolTemplates.h"
 #include "app/scenes/ingame/IngameTemplates.h"
 #include "app/templates/customers/Customers.h"
 #include "engine/audio/AudioClip.h"
@@ -26,6 +27,9 @@
 #include "game/rules/GridStraightController.h"
 #include "game/rules/IngameManager.h"
 #include "game/rules/SlotManager.h"
+#include "game/rules/boosters/CoolerController.h"
+#include "game/rules/boosters/DisruptorController.h"
+#include "game/rules/boosters/HammerController.h"
 #include "game/rules/turn/TurnManager.h"
 #include "game/ui/status/StatusLineController.h"
 
@@ -113,6 +117,9 @@ void BuildIngameScene(Velm::Scene&, const IngameSceneSettings& s) {
     pools.listGridStraightControlller.SetTemplate(BorderStraightTemplate(s));
     pools.listGridCornerControlller.SetTemplate(BorderCornerTemplate(s));
     pools.listFoodControlller.SetTemplate(FoodTemplate(s));
+    pools.listHammerController.SetTemplate(HammerTemplate(s));
+    pools.listCoolerController.SetTemplate(CoolerTemplate(s));
+    pools.listDisruptorController.SetTemplate(DisruptorTemplate(s));
 
     auto& effects = Velm::GameObject::Create("Effects").AddComponent<EffectManager>();
     SetEffectTemplates(effects, s);

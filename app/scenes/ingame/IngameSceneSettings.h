@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "game/rules/boosters/AnimationCurve.h"
 
 namespace Quillmoor {
 
@@ -52,6 +53,18 @@ struct IngameSceneSettings {
     Velm::Vector3 trayPosition{0, -7.55f, 0};
     Velm::Vector2 trayBarSize{6.8f, 1.25f};
 
+    // Booster tools, drawn over the piece they work on. Each tool's moving part sits at its offset
+    // from the piece and turns about its own centre; an empty curve is linear.
+    float toolSize = 0.9f;
+    Velm::Vector3 hammerOffset{0.3f, 0.35f, 0};
+    Velm::Vector3 coolerOffset{0.35f, 0.4f, 0};
+    Velm::Vector3 wrenchOffset{0.2f, 0.25f, 0};
+    AnimationCurve hammerCurve;
+    AnimationCurve coolerCurve;
+    AnimationCurve disruptorCurve;
+    int disruptorLoopCount = 2;
+    float coolerSprayRate = 40.0f;  // flakes per second while spraying
+
     // The message shown instead of the board when a level cannot be played.
     int errorFontSize = 36;
     float errorCharacterSize = 0.012f;
@@ -66,6 +79,7 @@ struct IngameSceneSettings {
     int hazardLayer = 3;
     int counterLayer = 4;
     int effectLayer = 5;
+    int toolLayer = 6;
     int messageLayer = 10;
 };
 
