@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -57,6 +58,17 @@ public:
     Velm::Sequence CRResolvePendingHazards();
     Velm::Sequence CROnFoodDecayed(FoodController* decayFood);
     Velm::Sequence CROnBombExploded(FoodController* bombFood);
+
+    // Boosters aimed at the piece under a screen position. Each calls back exactly once: false
+    // at once when the tap hits no piece the booster treats, true when it has acted (at once for
+    // the swap, at the end of the tool's animation for the others).
+    void HandleSwap(Velm::Vector2 screenPos, std::function<void(bool)> callback);
+    void HandleHammer(Velm::Vector2 screenPos, std::function<void(bool)> callback);
+    void HandleCooler(Velm::Vector2 screenPos, std::function<void(bool)> callback);
+    void HandleDisruptor(Velm::Vector2 screenPos, std::function<void(bool)> callback);
+    // The food with most pieces on the board apart from one cell, ties to the one met first
+    // reading rows from the top and each row from the left; None when there is none.
+    FoodType GetMostCrowdedFoodTypeOnGrid(GridPosition excludeCell) const;
 
     // Steps of OnInit.
     void InitializeFoodQueue(const LevelData& data);
