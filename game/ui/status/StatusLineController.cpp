@@ -40,10 +40,17 @@ void StatusLineController::Update() {
     if (!session) return;
     if (session->IngameState == IngameState::Ingame_Playing) played_ = true;
     ended_ = played_ && session->IngameState != IngameState::Ingame_Playing;
-    const std::string text = StatusFor(*session, played_);
-    if (text != shown_) {
-        shown_ = text;
-        if (statusText) statusText->SetText(text);
+    // The line is built again only when something it shows has changed, not every frame.
+    const ShownState now{session->CurrentLevel, static_cast<int>(session->IngameState), played_,
+                         static_cast<int>(std::ceil(session->TimeLeft())), session->CurrentStar,
+                         !session->levelError.empty()};
+    if (!(now == lastShown_)) {
+        lastShown_ = now;
+        const std::string text = StatusFor(*session, played_);
+        if (text != shown_) {
+            shown_ = text;
+            if (statusText) statusText->SetText(text);
+        }
     }
     if (!ended_ || loading_) return;
     // Only a press that begins after the end counts, not the release of the last tap.

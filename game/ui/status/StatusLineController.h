@@ -38,6 +38,14 @@ private:
     bool pressedAfterEnd_ = false;
     bool loading_ = false;
     std::string shown_;
+    struct ShownState {
+        int level = -1, state = -1;
+        bool played = false;
+        int secondsLeft = -1, stars = -1;
+        bool error = false;
+        bool operator==(const ShownState&) const = default;
+    };
+    ShownState lastShown_;
 };
 
 // Adds the status line to the scene: a text object at `position` (world units) that draws in

@@ -1,0 +1,84 @@
+// Steady play of the real game scene: cost and heap allocations of a frame while a level runs
+// (timer counting, customers animating, pieces idle), without and with drawing.
+// The counting operator new pairs malloc with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "app/scenes/ingame/IngameScene.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
+#include "engine/render/Graphics.h"
+#include "game/rules/IngameManager.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace Quillmoor;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+struct Headless {
+    Headless() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("QUILLMOOR_RESOURCE_ROOT", QUILLMOOR_RESOURCE_ROOT_DIR, 0);
+        Velm::Log::SetStderrLevel(Velm::LogLevel::Error);
+    }
+};
+const Headless headless;
+
+// Level 1 as shipped, a second into play.
+void StartLevel(Velm::Engine& engine) {
+    Velm::InputSystem::Install(engine);
+    RegisterIngameScene(engine.Scenes());
+    engine.Scenes().LoadScene(INGAME_SCENE);
+    engine.RunFrames(60);
+}
+
+void Measure(benchmark::State& state, Velm::Engine& engine) {
+    const long before = allocations.load();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        engine.Step(kFrame);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+    state.counters["playing"] = IngameManager::Instance &&
+                                IngameManager::Instance->IngameState == IngameState::Ingame_Playing;
+}
+
+void BM_SteadyPlayFrame(benchmark::State& state) {
+    Velm::Engine engine;
+    StartLevel(engine);
+    Measure(state, engine);
+}
+BENCHMARK(BM_SteadyPlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+void BM_SteadyPlayFrameDrawn(benchmark::State& state) {
+    Velm::Graphics graphics{Velm::GraphicsOptions{.headless = true}};
+    Velm::Engine engine;
+    graphics.Attach(engine);
+    StartLevel(engine);
+    Measure(state, engine);
+}
+BENCHMARK(BM_SteadyPlayFrameDrawn)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+}  // namespace
+
+BENCHMARK_MAIN();
