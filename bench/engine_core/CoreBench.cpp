@@ -1,28 +1,13 @@
 // Frame cost of the engine core and allocations in steady play.
-// The counting operator new pairs malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Template.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 using namespace Velm;
 
@@ -53,13 +38,13 @@ void BM_FrameIdleComponentsAndWaitingSequences(benchmark::State& state) {
     Engine engine;
     Populate(1000, 200);
     engine.RunFrames(120);
-    long before = allocations.load();
+    long before = BenchSupport::HeapAllocations();
     std::int64_t frames = 0;
     for (auto _ : state) {
         engine.Step(1.0 / 60);
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = static_cast<double>(BenchSupport::HeapAllocations() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_FrameIdleComponentsAndWaitingSequences)->Unit(benchmark::kMicrosecond);
 

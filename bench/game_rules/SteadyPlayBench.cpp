@@ -1,12 +1,8 @@
 // Steady play of the real game scene: cost and heap allocations of a frame while a level runs
 // (timer counting, customers animating, pieces idle), without and with drawing.
-// The counting operator new pairs malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 
 #include "app/scenes/ingame/IngameScene.h"
 #include "engine/core/Engine.h"
@@ -14,18 +10,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/render/Graphics.h"
 #include "game/rules/IngameManager.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 using namespace Quillmoor;
 
@@ -52,13 +37,13 @@ void StartLevel(Velm::Engine& engine) {
 }
 
 void Measure(benchmark::State& state, Velm::Engine& engine) {
-    const long before = allocations.load();
+    const long before = BenchSupport::HeapAllocations();
     std::int64_t frames = 0;
     for (auto _ : state) {
         engine.Step(kFrame);
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = static_cast<double>(BenchSupport::HeapAllocations() - before) / static_cast<double>(frames);
     state.counters["playing"] = IngameManager::Instance &&
                                 IngameManager::Instance->IngameState == IngameState::Ingame_Playing;
 }

@@ -1,12 +1,8 @@
 // Cost of a screen of about 150 user-interface elements: the canvas pass (layout and lists), a
 // full headless frame with drawing, and the hit test. Allocations are counted per frame.
-// The counting operator new pairs malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -28,18 +24,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 using namespace Velm;
 using namespace Velm::UI;
@@ -177,14 +162,14 @@ void BM_CanvasPass(benchmark::State& state) {
     ScreenOf150 screen;
     engine.RunFrames(3);
     UISystem::Rebuild();
-    const long before = allocations.load();
+    const long before = BenchSupport::HeapAllocations();
     std::int64_t passes = 0;
     for (auto _ : state) {
         UISystem::Rebuild();
         ++passes;
     }
     state.counters["elements"] = screen.elements;
-    state.counters["allocs_per_pass"] = static_cast<double>(allocations.load() - before) / static_cast<double>(passes);
+    state.counters["allocs_per_pass"] = static_cast<double>(BenchSupport::HeapAllocations() - before) / static_cast<double>(passes);
 }
 BENCHMARK(BM_CanvasPass)->Unit(benchmark::kMicrosecond);
 
@@ -214,14 +199,14 @@ void BM_FrameWithDraw(benchmark::State& state) {
     ScreenOf150 screen;
     graphics.Attach(engine);
     engine.RunFrames(10);
-    const long before = allocations.load();
+    const long before = BenchSupport::HeapAllocations();
     std::int64_t frames = 0;
     for (auto _ : state) {
         engine.Step(1.0 / 60);
         ++frames;
     }
     state.counters["elements"] = screen.elements;
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = static_cast<double>(BenchSupport::HeapAllocations() - before) / static_cast<double>(frames);
     graphics.Detach();
 }
 BENCHMARK(BM_FrameWithDraw)->Unit(benchmark::kMillisecond);
@@ -236,7 +221,7 @@ void BM_HitTest(benchmark::State& state) {
     std::vector<RaycastResult> hits;
     const Vector2 point{270 - 125, 480 + 350 - 60};
     EventSystem::Current()->RaycastAll(point, hits);
-    const long before = allocations.load();
+    const long before = BenchSupport::HeapAllocations();
     std::int64_t n = 0;
     for (auto _ : state) {
         EventSystem::Current()->RaycastAll(point, hits);
@@ -244,7 +229,7 @@ void BM_HitTest(benchmark::State& state) {
         ++n;
     }
     state.counters["hits"] = static_cast<double>(hits.size());
-    state.counters["allocs_per_test"] = static_cast<double>(allocations.load() - before) / static_cast<double>(n);
+    state.counters["allocs_per_test"] = static_cast<double>(BenchSupport::HeapAllocations() - before) / static_cast<double>(n);
 }
 BENCHMARK(BM_HitTest)->Unit(benchmark::kMicrosecond);
 
