@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "LoopbackHttpServer.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/HttpClient.h"

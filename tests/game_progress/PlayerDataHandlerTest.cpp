@@ -16,30 +16,16 @@
 #include "game/progress/PlayerDataHandler.h"
 #include "game/progress/PlayerDataHost.h"
 #include "game/rules/LevelData.h"
+#include "support/TempFolder.h"
 
 using namespace Quillmoor;
 using Velm::Prefs;
 
 namespace {
 
+using VelmTest::TempFolder;
+
 constexpr int kLevelsShipped = 3;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillmoor-progress-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // A real preference file in a fresh folder, and a resource root with levels 1 to 3 (the last
 // playable level is computed once per run, so every test sees the same three).

@@ -19,29 +19,15 @@
 #include "game/rules/IngameManager.h"
 #include "game/rules/LevelData.h"
 #include "game/rules/LevelLoader.h"
+#include "support/TempFolder.h"
 
 using namespace Quillmoor;
 
 namespace {
 
+using VelmTest::TempFolder;
+
 constexpr double kFrame = 1.0 / 60;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillmoor-win-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // The real game scene playing the player's target level from a resource root of three one-customer
 // levels, with the player record in a real preference file.

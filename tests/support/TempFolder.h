@@ -12,7 +12,7 @@ namespace VelmTest {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velm-platform-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "quillmoor-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
