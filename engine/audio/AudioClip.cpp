@@ -22,13 +22,13 @@ float ChunkLength(const Mix_Chunk& chunk) {
 
 // Without a decoder, a WAV file's header still gives its length.
 float WavLength(const std::filesystem::path& path) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavFormat;
     Uint8* buffer = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &bytes)) return 0;
+    if (!SDL_LoadWAV(path.c_str(), &wavFormat, &buffer, &bytes)) return 0;
     SDL_FreeWAV(buffer);
-    const int bytesPerFrame = static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-    return bytesPerFrame > 0 && spec.freq > 0 ? static_cast<float>(bytes) / static_cast<float>(bytesPerFrame * spec.freq) : 0;
+    const int bytesPerFrame = static_cast<int>(SDL_AUDIO_BITSIZE(wavFormat.format) / 8) * wavFormat.channels;
+    return bytesPerFrame > 0 && wavFormat.freq > 0 ? static_cast<float>(bytes) / static_cast<float>(bytesPerFrame * wavFormat.freq) : 0;
 }
 
 }  // namespace

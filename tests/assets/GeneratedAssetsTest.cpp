@@ -40,16 +40,16 @@ const std::vector<std::string> kEffects = {
     "decayDisable", "foodDecay", "bombDisable", "bombExplode", "selectRainbow", "foodServed",
     "questComplete", "rowSpawn", "payout", "levelCompleted", "levelFailed", "rewarded"};
 
-struct PictureSpec {
+struct ExpectedPicture {
     std::string name;
     int width;
     int height;
     bool clearCorners;  // an icon or sprite: its four corner pixels are fully transparent
 };
 
-std::vector<PictureSpec> ExpectedPictures()
+std::vector<ExpectedPicture> ExpectedPictures()
 {
-    std::vector<PictureSpec> specs = {
+    std::vector<ExpectedPicture> pictures = {
         {"Board/Cell", 128, 128, true}, {"Board/BorderStraight", 128, 40, false},
         {"Board/BorderCorner", 40, 40, false}, {"Tray/Slot", 128, 128, true}, {"Tray/Bar", 960, 176, true},
         {"Hazards/Ice", 128, 128, true}, {"Hazards/Bomb", 128, 128, true}, {"Hazards/Rainbow", 128, 128, true},
@@ -85,24 +85,24 @@ std::vector<PictureSpec> ExpectedPictures()
         {"Title/Title", 1024, 512, true}, {"icon", 512, 512, true},
     };
     for (int i = 0; i < 6; ++i) {
-        specs.push_back({"Hazards/Decay_" + std::to_string(i), 128, 128, true});
+        pictures.push_back({"Hazards/Decay_" + std::to_string(i), 128, 128, true});
     }
     for (int i = 0; i < 4; ++i) {
-        specs.push_back({"Hazards/BombFuse_" + std::to_string(i), 64, 64, true});
+        pictures.push_back({"Hazards/BombFuse_" + std::to_string(i), 64, 64, true});
     }
     for (int look = 1; look <= 6; ++look) {
         const std::string base = "Customers/Look" + std::to_string(look) + "/";
         for (int i = 0; i < 4; ++i) {
-            specs.push_back({base + "Idle_" + std::to_string(i), 256, 320, true});
+            pictures.push_back({base + "Idle_" + std::to_string(i), 256, 320, true});
         }
         for (int i = 0; i < 6; ++i) {
-            specs.push_back({base + "Wave_" + std::to_string(i), 256, 320, true});
+            pictures.push_back({base + "Wave_" + std::to_string(i), 256, 320, true});
         }
     }
     for (const std::string& food : kFoods) {
-        specs.push_back({"FoodIcons/" + food, 128, 128, true});
+        pictures.push_back({"FoodIcons/" + food, 128, 128, true});
     }
-    return specs;
+    return pictures;
 }
 
 fs::path ResourceRoot()
@@ -264,15 +264,15 @@ protected:
 
 TEST_F(GeneratedAssets, EveryPictureHasItsSizeAndTransparency)
 {
-    for (const PictureSpec& spec : ExpectedPictures()) {
-        SCOPED_TRACE(spec.name);
+    for (const ExpectedPicture& picture : ExpectedPictures()) {
+        SCOPED_TRACE(picture.name);
         bool hadAlpha = false;
-        const Surface s = LoadRgba(ResourceRoot() / (spec.name + ".png"), &hadAlpha);
+        const Surface s = LoadRgba(ResourceRoot() / (picture.name + ".png"), &hadAlpha);
         ASSERT_TRUE(s) << "missing or unreadable picture";
         EXPECT_TRUE(hadAlpha) << "not stored with an alpha channel";
-        EXPECT_EQ(s->w, spec.width);
-        EXPECT_EQ(s->h, spec.height);
-        if (spec.clearCorners) {
+        EXPECT_EQ(s->w, picture.width);
+        EXPECT_EQ(s->h, picture.height);
+        if (picture.clearCorners) {
             for (const auto& [x, y] : {std::pair{0, 0}, std::pair{s->w - 1, 0}, std::pair{0, s->h - 1},
                                        std::pair{s->w - 1, s->h - 1}}) {
                 EXPECT_EQ(Pixel(s.get(), x, y)[3], 0) << "corner " << x << "," << y << " is not transparent";
