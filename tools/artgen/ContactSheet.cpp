@@ -29,22 +29,7 @@ Image RenderText(TTF_Font* font, const std::string& text, SDL_Color colour)
     if (surface == nullptr) {
         return Image(1, 1);
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(surface);
-    Image image(rgba->w, rgba->h);
-    for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
-        for (int x = 0; x < rgba->w; ++x) {
-            float* p = image.At(x, y);
-            const float a = static_cast<float>(row[x * 4 + 3]) / 255.0f;
-            for (int c = 0; c < 3; ++c) {
-                p[c] = static_cast<float>(row[x * 4 + c]) / 255.0f * a;
-            }
-            p[3] = a;
-        }
-    }
-    SDL_FreeSurface(rgba);
-    return image;
+    return Image::FromSurface(surface);
 }
 
 }

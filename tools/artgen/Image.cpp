@@ -87,6 +87,29 @@ Image Image::Load(const std::string& path)
     return image;
 }
 
+Image Image::FromSurface(SDL_Surface* surface)
+{
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    if (rgba == nullptr) {
+        return Image(1, 1);
+    }
+    Image image(rgba->w, rgba->h);
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x) {
+            float* p = image.At(x, y);
+            const float a = static_cast<float>(row[x * 4 + 3]) / 255.0f;
+            for (int c = 0; c < 3; ++c) {
+                p[c] = static_cast<float>(row[x * 4 + c]) / 255.0f * a;
+            }
+            p[3] = a;
+        }
+    }
+    SDL_FreeSurface(rgba);
+    return image;
+}
+
 void Image::Save(const std::string& path) const
 {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);

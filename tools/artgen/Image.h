@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+struct SDL_Surface;
+
 namespace Quillmoor::ArtGen {
 
 // An RGBA picture held as premultiplied floats in 0..1, so that scaling and compositing
@@ -14,6 +16,8 @@ public:
     Image(int width, int height);
 
     static Image Load(const std::string& path);
+    // The pixels of an SDL surface of any format, premultiplied; the surface is freed.
+    static Image FromSurface(SDL_Surface* surface);
     // Writes an 8-bit RGBA PNG through SDL2_image; the file carries no time stamp, so equal
     // pictures give equal bytes.
     void Save(const std::string& path) const;

@@ -134,22 +134,7 @@ Image PictureMaker::RenderEmoji(const PictureEntry& entry)
     if (glyph == nullptr) {
         throw std::runtime_error(entry.name + ": cannot render emoji " + codes);
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyph, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(glyph);
-    Image image(rgba->w, rgba->h);
-    for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
-        for (int x = 0; x < rgba->w; ++x) {
-            float* p = image.At(x, y);
-            const float a = static_cast<float>(row[x * 4 + 3]) / 255.0f;
-            for (int c = 0; c < 3; ++c) {
-                p[c] = static_cast<float>(row[x * 4 + c]) / 255.0f * a;
-            }
-            p[3] = a;
-        }
-    }
-    SDL_FreeSurface(rgba);
-    return image;
+    return Image::FromSurface(glyph);
 }
 
 Image PictureMaker::RenderSvg(const PictureEntry& entry, int width, int height)
