@@ -22,16 +22,6 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-struct Headless {
-    Headless() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setenv("QUILLMOOR_RESOURCE_ROOT", QUILLMOOR_RESOURCE_ROOT_DIR, 0);
-        Velm::Log::SetStderrLevel(Velm::LogLevel::Error);
-    }
-};
-const Headless headless;
-
 // A level with every hazard: a 6 x 12 layout of five foods with frozen, decaying, bomb and rainbow
 // pieces spread through it, the same on every run.
 std::shared_ptr<LevelData> HazardLevel() {

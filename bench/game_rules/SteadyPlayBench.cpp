@@ -18,16 +18,6 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-struct Headless {
-    Headless() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setenv("QUILLMOOR_RESOURCE_ROOT", QUILLMOOR_RESOURCE_ROOT_DIR, 0);
-        Velm::Log::SetStderrLevel(Velm::LogLevel::Error);
-    }
-};
-const Headless headless;
-
 // Level 1 as shipped, a second into play.
 void StartLevel(Velm::Engine& engine) {
     Velm::InputSystem::Install(engine);

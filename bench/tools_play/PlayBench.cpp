@@ -28,16 +28,6 @@ using namespace Quillmoor;
 
 namespace {
 
-struct Quiet {
-    Quiet() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setenv("QUILLMOOR_RESOURCE_ROOT", QUILLMOOR_RESOURCE_ROOT_DIR, 0);
-        Velm::Log::SetStderrLevel(Velm::LogLevel::Error);
-    }
-};
-const Quiet quiet;
-
 std::string ShippedLevel(int n) { return QUILLMOOR_SOURCE_DIR "/assets/levels/Level_" + std::to_string(n) + ".json"; }
 
 // Frames per second of simulation and wall time per turn, for a whole level won by the bot.
