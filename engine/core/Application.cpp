@@ -1,7 +1,6 @@
 #include "engine/core/Application.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
 #include <unistd.h>
 
@@ -85,11 +84,6 @@ const std::filesystem::path& Application::PackagedRoot() {
 }
 
 void Application::SetPackagedRoot(std::filesystem::path path) { State().packagedRoot = std::move(path); }
-
-void Application::ConfigureFromArguments(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--data") == 0) SetPersistentDataPath(argv[i + 1]);
-}
 
 void Application::Quit() { State().quit = true; }
 bool Application::QuitRequested() { return State().quit; }

@@ -23,9 +23,6 @@ public:
     static const std::filesystem::path& PackagedRoot();
     static void SetPackagedRoot(std::filesystem::path path);
 
-    // Reads --data DIR from the command line (and removes nothing); call before first use.
-    static void ConfigureFromArguments(int argc, char** argv);
-
     static void Quit();
     static bool QuitRequested();
     static void ResetQuit();

@@ -78,11 +78,9 @@ TEST(SceneManager, BackgroundLoadReportsProgressOverFrames) {
     EXPECT_FLOAT_EQ(progress[3], 1.0f);
 }
 
-TEST(Application, DataFolderComesFromTheFlag) {
+TEST(Application, ASetDataFolderIsCreatedAndUsed) {
     const auto dir = std::filesystem::temp_directory_path() / ("velm-data-" + std::to_string(::getpid()));
-    std::string flag = "--data", value = dir.string(), exe = "quillmoor";
-    char* argv[] = {exe.data(), flag.data(), value.data()};
-    Application::ConfigureFromArguments(3, argv);
+    Application::SetPersistentDataPath(dir);
     EXPECT_EQ(Application::PersistentDataPath(), dir);
     EXPECT_TRUE(std::filesystem::is_directory(dir));
     std::filesystem::remove_all(dir);
