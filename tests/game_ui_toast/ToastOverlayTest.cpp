@@ -8,6 +8,7 @@
 #include "ToastWorld.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -338,4 +339,19 @@ TEST(ToastFitting, TextThatFitsAtNoSizeIsRefused) {
     EXPECT_NE(ToastOverlay::Show("room again"), 0);
     EXPECT_EQ(w.VisibleCount(), 1u);
     EXPECT_FALSE(w.Overlay().Visible()[0]->Card->Label().GetText().empty());
+}
+
+// The first toast may come from code that runs while a template or scene is being put together,
+// before the engine wakes the new objects: the overlay is ready at once all the same.
+TEST(ToastLifetime, FirstShowWhileObjectsAreBeingBuilt) {
+    ToastWorld w;
+    w.engine.BeginConstruction();
+    const auto h = ToastOverlay::Show("early");
+    EXPECT_NE(h, 0);
+    EXPECT_EQ(w.VisibleCount(), 1u);
+    w.engine.EndConstruction();
+    w.Step(0.3);
+    ASSERT_EQ(w.VisibleCount(), 1u);
+    EXPECT_FLOAT_EQ(w.Overlay().Visible()[0]->Card->Group().Alpha(), 1.0f);
+    EXPECT_EQ(w.Overlay().GetCanvas().SortingOrder(), 32767);
 }
