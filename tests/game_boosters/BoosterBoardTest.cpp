@@ -33,14 +33,6 @@ struct Outcome {
     }
 };
 
-std::shared_ptr<LevelData> WithCustomer(std::shared_ptr<LevelData> level, FoodType wants) {
-    CustomerData customer;
-    customer.AddFoodRequirement(wants, 3);
-    customer.timeLimit = 600;
-    level->customers.push_back(customer);
-    return level;
-}
-
 int ShownTools() {
     int shown = 0;
     PoolManager& pools = *PoolManager::Instance;
@@ -56,13 +48,6 @@ std::vector<FoodController*> Pieces(TurnWorld& w) {
         for (int x = 0; x < w.Grid().gridWidth; ++x) pieces.push_back(w.At(x, y));
     return pieces;
 }
-
-void StepSeconds(TurnWorld& w, double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / TurnWorld::kFrame + 0.5); ++i) w.Engine().Step(TurnWorld::kFrame);
-}
-
-// A row of three with each state, and a normal piece in between.
-const Rows kStates{{"Apple/F", "Banana/D5", "Cherry/B60"}, {"Kiwi", "Lemon", "Lime"}, {"Pear", "Peach", "Mango"}};
 
 }  // namespace
 
@@ -88,7 +73,7 @@ TEST(BoosterBoardTest, RefusalsCallBackFalseAndChangeNothing) {
         {"swap above the board", &GridManager::HandleSwap, 1, -3},
         {"disruptor above the board", &GridManager::HandleDisruptor, 1, -3},
     };
-    TurnWorld w(MakeLevel(kStates));
+    TurnWorld w(MakeLevel(kHazardRow));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto board = w.Board();
@@ -98,7 +83,7 @@ TEST(BoosterBoardTest, RefusalsCallBackFalseAndChangeNothing) {
         EXPECT_EQ(outcome.calls, 1);
         EXPECT_FALSE(outcome.completed);
         EXPECT_EQ(ShownTools(), 0);
-        StepSeconds(w, 2);
+        w.StepSeconds(2);
         EXPECT_EQ(outcome.calls, 1);
         EXPECT_EQ(w.Board(), board);
         EXPECT_EQ(Pieces(w), pieces);
@@ -126,14 +111,14 @@ TEST(BoosterBoardTest, ToolBoostersActAtTheEndOfTheirAnimation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TurnWorld w(MakeLevel(kStates));
+        TurnWorld w(MakeLevel(kHazardRow));
         FoodController* piece = w.At(c.x, 3);
         const auto others = w.Board();
         Outcome outcome;
         (w.Grid().*c.handle)(w.ScreenPointOf(c.x, 3), outcome.Callback());
         EXPECT_EQ(outcome.calls, 0) << "the tool acts at the end of its animation";
         ASSERT_EQ(ShownTools(), 1);
-        StepSeconds(w, c.duration - 0.15);
+        w.StepSeconds(c.duration - 0.15);
         EXPECT_EQ(outcome.calls, 0);
         EXPECT_TRUE(c.treated(*piece)) << "nothing happens before the end";
         ASSERT_TRUE(w.Engine().RunUntil([&] { return outcome.calls > 0; }, 30));
@@ -142,7 +127,7 @@ TEST(BoosterBoardTest, ToolBoostersActAtTheEndOfTheirAnimation) {
         EXPECT_EQ(piece->foodState, FoodState::Normal);
         EXPECT_EQ(w.At(c.x, 3), piece);
         EXPECT_EQ(ShownTools(), 0);
-        StepSeconds(w, 2);
+        w.StepSeconds(2);
         EXPECT_EQ(outcome.calls, 1);
         auto expected = others;
         expected[3] = c.rowAfter;
@@ -156,7 +141,7 @@ TEST(BoosterBoardTest, DefusedBombNeverExplodes) {
     Outcome outcome;
     w.Grid().HandleDisruptor(w.ScreenPointOf(1, 3), outcome.Callback());
     ASSERT_TRUE(w.Engine().RunUntil([&] { return outcome.calls > 0; }, 90));
-    StepSeconds(w, 4);
+    w.StepSeconds(4);
     EXPECT_EQ(w.Board()[3], "Kiwi Cherry Lemon");
     EXPECT_EQ(w.Board()[4], "Lime Pear Peach");
 }
@@ -243,7 +228,7 @@ TEST(BoosterBoardTest, SwapOnHazardsAndWithNothingToChoose) {
         EXPECT_TRUE(bomb.completed);
         EXPECT_TRUE(decay.completed);
         EXPECT_EQ(w.Board()[3], "Kiwi Kiwi Kiwi");
-        StepSeconds(w, 4);
+        w.StepSeconds(4);
         EXPECT_EQ(w.Board()[3], "Kiwi Kiwi Kiwi") << "no countdown left behind";
         EXPECT_EQ(w.Board()[4], "Lime Pear Peach");
         EXPECT_FALSE(w.At(1, 3)->BombState()->gameObject().ActiveSelf());

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,11 +78,25 @@ inline std::shared_ptr<LevelData> MakeLevel(const std::vector<std::vector<std::s
     return level;
 }
 
+// A row with a frozen apple, a decaying banana and a cherry bomb over two rows of normal pieces.
+inline const std::vector<std::vector<std::string>> kHazardRow{
+    {"Apple/F", "Banana/D5", "Cherry/B60"}, {"Kiwi", "Lemon", "Lime"}, {"Pear", "Peach", "Mango"}};
+
+// The level with one more customer, who orders three units of a food.
+inline std::shared_ptr<LevelData> WithCustomer(std::shared_ptr<LevelData> level, FoodType wants, float patience = 600) {
+    CustomerData customer;
+    customer.AddFoodRequirement(wants, 3);
+    customer.timeLimit = patience;
+    level->customers.push_back(customer);
+    return level;
+}
+
 // The real "Ingame" scene on a level, headless at 1/60 s, with a fresh player record (tutorial
 // watched) in a folder of its own.
 class TurnWorld {
 public:
-    explicit TurnWorld(std::shared_ptr<LevelData> level, int slotCount = 7) {
+    explicit TurnWorld(std::shared_ptr<LevelData> level, int slotCount = 7,
+                       const std::function<void(IngameSceneSettings&)>& configure = {}) {
         // Pictures and sounds missing from a bare build tree are not what these tests are about.
         Velm::Log::SetStderrLevel(Velm::LogLevel::Error);
         dataDir_ = std::filesystem::temp_directory_path() /
@@ -99,6 +114,7 @@ public:
         IngameSceneSettings settings;
         settings.testLevelData = std::move(level);
         settings.slotCount = slotCount;
+        if (configure) configure(settings);
         RegisterIngameScene(engine_.Scenes(), settings);
         engine_.Scenes().LoadScene(INGAME_SCENE);
         engine_.Step(kFrame);
@@ -120,6 +136,9 @@ public:
     static constexpr double kFrame = 1.0 / 60.0;
 
     Velm::Engine& Engine() { return engine_; }
+    void StepSeconds(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5); ++i) engine_.Step(kFrame);
+    }
     IngameManager& Session() { return *session_; }
     TurnManager& Turn() { return *turn_; }
     GridManager& Grid() { return *session_->gridManager; }

@@ -30,7 +30,9 @@
 #include "game/rules/boosters/CoolerController.h"
 #include "game/rules/boosters/DisruptorController.h"
 #include "game/rules/boosters/HammerController.h"
+#include "game/rules/turn/BoosterManager.h"
 #include "game/rules/turn/TurnManager.h"
+#include "game/ui/status/BoosterKeysController.h"
 #include "game/ui/status/StatusLineController.h"
 
 namespace Quillmoor {
@@ -149,6 +151,7 @@ void BuildIngameScene(Velm::Scene&, const IngameSceneSettings& s) {
     auto& sessionObject = Velm::GameObject::Create("IngameManager");
     auto& session = sessionObject.AddComponent<IngameManager>();
     sessionObject.AddComponent<TurnManager>();
+    sessionObject.AddComponent<BoosterManager>();
     session.testLevelData = s.testLevelData;
     session.lightCell = s.lightCell;
     session.darkCell = s.darkCell;
@@ -161,8 +164,10 @@ void BuildIngameScene(Velm::Scene&, const IngameSceneSettings& s) {
     session.backgroundSprite = &backgroundPicture;
     session.confettiEffectParticles = {confettiParticles};
     session.errorText = &messageText;
-    // Until the in-game and end-of-level screens exist, one line shows the time left and the result.
+    // Until the in-game and end-of-level screens exist, one line shows the time left and the result,
+    // and the keys 1 to 5 choose the boosters, whose prompt shows under that line.
     BuildStatusLine();
+    BuildBoosterKeys();
     // Until the coin display with its flights is on screen, a payout is credited as it is paid.
     session.coinEffectRequested.Connect([](Velm::Vector3, int coins) {
         if (coins > 0) PlayerDataHandler::UpdateTotalCoin(PlayerDataHandler::GetTotalCoin() + coins);

@@ -14,6 +14,7 @@
 #include "game/rules/IngameManager.h"
 #include "game/rules/LevelData.h"
 #include "game/rules/SlotManager.h"
+#include "game/rules/turn/BoosterManager.h"
 
 namespace Quillmoor {
 
@@ -39,10 +40,12 @@ void TurnManager::HandleTap() {
     ++releasesHandled_;
 
     // Only the release counts, and only when its press did not begin over the user interface.
-    // Aiming a chosen booster at the board takes this branch's place while its prompt is shown;
-    // that prompt comes with the boosters and the in-game screen.
+    // While a booster's prompt is shown the release aims that booster instead of taking a piece.
     if (!session->touchedUI) {
-        if (const Velm::Camera* camera = Velm::Camera::Main()) {
+        BoosterManager* boosters = BoosterManager::Instance;
+        if (boosters && boosters->PromptShown()) {
+            boosters->Aim(InputManager::GetMousePosition());
+        } else if (const Velm::Camera* camera = Velm::Camera::Main()) {
             const Velm::Vector2 screen = InputManager::GetMousePosition();
             const Velm::Vector3 world = camera->ScreenToWorldPoint({screen.x, screen.y, 0});
             if (Velm::Collider2D* hit = NearestCollider(world.XY())) {

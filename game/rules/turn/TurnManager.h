@@ -19,6 +19,7 @@ class IngameManager;
 
 // The player's taps during play: the session's per-frame look at the pointer and the sequence a
 // tap on a piece sets off, from the piece leaving its cell to the level-end tests and the rise.
+// While a booster's prompt is shown, a release on the board aims the booster (BoosterManager).
 // It lives on the session's object and works on IngameManager::Instance; one turn runs at a time,
 // guarded by the session's stopControl.
 class TurnManager : public Velm::Component {
