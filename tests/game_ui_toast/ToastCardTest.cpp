@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ToastWorld.h"
 #include "engine/core/GameObject.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
 #include "game/ui/toast/ToastBackground.h"
 #include "game/ui/toast/ToastCard.h"
 
@@ -155,4 +157,10 @@ TEST(ToastCardScreenshot, CardIsDrawnOverTheScene) {
         for (float y = b.y + 18; y < b.YMax() - 18; y += 2) bright += px(x, y).r > 200;
     EXPECT_GT(bright, 40) << "the text is drawn";
     EXPECT_NEAR(b.Center().y, 1920 * 0.64f, 1e-3f);
+
+    // Taps go through the card to what lies under it.
+    std::vector<Velm::UI::RaycastResult> hits;
+    Velm::UI::UISystem::RaycastAll(b.Center() * 0.5f, hits);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits.front().gameObject, &white);
 }
