@@ -355,3 +355,24 @@ TEST(ToastLifetime, FirstShowWhileObjectsAreBeingBuilt) {
     EXPECT_FLOAT_EQ(w.Overlay().Visible()[0]->Card->Group().Alpha(), 1.0f);
     EXPECT_EQ(w.Overlay().GetCanvas().SortingOrder(), 32767);
 }
+
+namespace {
+// Shows a toast as it goes, as a manager settling its accounts on the way out would.
+struct FarewellToast : Velm::Component {
+    void OnDestroy() override { ToastOverlay::Show("bye"); }
+};
+}  // namespace
+
+// A toast asked for while the engine shuts down, after the overlay has gone, leaves no overlay
+// behind that would point into the dead engine.
+TEST(ToastLifetime, ShowDuringShutdownLeavesNothingBehind) {
+    {
+        ToastWorld w;
+        ToastOverlay::Show("first");
+        Velm::GameObject& keeper = Velm::GameObject::Create("Keeper");
+        keeper.AddComponent<FarewellToast>();
+        Velm::GameObject::DontDestroyOnLoad(keeper);
+        Velm::GameObject::Create("Scene object").AddComponent<FarewellToast>();
+    }
+    EXPECT_EQ(ToastOverlay::Instance(), nullptr);
+}
