@@ -1,9 +1,14 @@
-# Project code builds with warnings as errors; third-party headers are included as system headers.
+# Project code builds with many warnings; third-party headers are included as system headers.
+# Warnings are errors only when QUILLMOOR_WERROR asks for it (CI does): a compiler's false alarm
+# (GCC 12 at -O3 reports -Wrestrict inside libstdc++) must never break a user's build.
 function(quillmoor_warnings target)
   target_compile_options(${target} PRIVATE
-    -Wall -Wextra -Wpedantic -Werror
+    -Wall -Wextra -Wpedantic
     -Wshadow -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual
     -Wno-missing-field-initializers)
+  if(QUILLMOOR_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # A library made of every .cpp below a folder (recursively). Folders without sources give an

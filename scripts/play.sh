@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j2 --target quillmoor
+cmake --build build -j"$(nproc)" --target quillmoor
 exec ./build/bin/quillmoor "$@"

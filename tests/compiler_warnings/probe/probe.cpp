@@ -1,0 +1,5 @@
+// Compiles, with one warning: an unused variable.
+int Probe() {
+    int unused = 0;
+    return 1;
+}
