@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/SafeArea.h"
+#include "game/rules/LevelLoader.h"
 
 namespace {
 
@@ -21,28 +21,39 @@ void RegisterScenes(Velm::SceneManager& scenes) {
 
 // The game opens on a level; `--demo` shows the engine's demo scene instead.
 std::string FirstScene(const Velm::AppOptions& options) {
-    const auto& extra = options.extra;
-    if (std::find(extra.begin(), extra.end(), "--demo") != extra.end()) return Quillmoor::Demo::kSceneName;
-    return "Ingame";
+    return options.demo ? Quillmoor::Demo::kSceneName : "Ingame";
 }
 
 // `--safe-area none|phone|L,T,R,B` lays the screens out as on a notched phone.
 bool ConfigureSafeArea(const Velm::AppOptions& options) {
-    const auto& extra = options.extra;
-    for (std::size_t i = 0; i + 1 < extra.size(); ++i)
-        if (extra[i] == "--safe-area") return Velm::UI::SafeArea::Configure(extra[i + 1]);
-    return true;
+    return options.safeArea.empty() || Velm::UI::SafeArea::Configure(options.safeArea);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Velm::GameApp app(argc, argv);
-    if (!app.Ok()) return app.ExitCode();
-    if (!ConfigureSafeArea(app.Options())) {
-        std::fprintf(stderr, "quillmoor: --safe-area takes none, phone or L,T,R,B in pixels\n");
+    // Everything that would only end in an error screen is refused before a window opens.
+    std::string error;
+    Velm::AppOptions options = Velm::AppOptions::Parse(argc, argv, error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "quillmoor: %s\n%s", error.c_str(), Velm::AppOptions::Usage());
         return 2;
     }
+    if (!options.help) {
+        if (!ConfigureSafeArea(options)) {
+            std::fprintf(stderr, "quillmoor: --safe-area takes none, phone or L,T,R,B in pixels, not '%s'\n%s",
+                         options.safeArea.c_str(), Velm::AppOptions::Usage());
+            return 2;
+        }
+        const std::string resources =
+            Quillmoor::LevelLoader::CheckResourceRoot(Velm::Application::ResourceRoot(), !options.demo);
+        if (!resources.empty()) {
+            std::fprintf(stderr, "quillmoor: %s\n", resources.c_str());
+            return 2;
+        }
+    }
+    Velm::GameApp app(std::move(options));
+    if (!app.Ok()) return app.ExitCode();
     // The player's record and settings live in the data folder and survive a crash.
     Velm::Prefs::Open(Velm::Application::PersistentDataPath() / "preferences.db");
     RegisterScenes(app.GetEngine().Scenes());

@@ -1,7 +1,9 @@
 #include "engine/app/AppOptions.h"
 
 #include <charconv>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace Velm {
 
@@ -15,15 +17,18 @@ bool ParseNumber(std::string_view text, T& out) {
 }  // namespace
 
 const char* AppOptions::Usage() {
-    return "usage: quillmoor [--headless] [--frames N] [--screenshot FILE] [--data DIR] [--seed N] [--size WxH] "
-           "[--software]\n"
+    return "usage: quillmoor [--headless] [--frames N] [--screenshot FILE] [--data DIR] [--seed N] [--size WxH]\n"
+           "                 [--software] [--safe-area none|phone|L,T,R,B] [--demo] [--help]\n"
            "  --headless         run without a window (offscreen, software renderer, fixed 1/60 s frames)\n"
            "  --frames N         run N frames and exit (headless default: 600)\n"
            "  --screenshot FILE  save frame N as a PNG (needs --frames)\n"
            "  --data DIR         persistent data folder\n"
            "  --seed N           random seed\n"
            "  --size WxH         window size in pixels (default 540x960)\n"
-           "  --software         software renderer in the window\n";
+           "  --software         software renderer in the window\n"
+           "  --safe-area SPEC   lay out as on a notched phone: none, phone or insets L,T,R,B in pixels\n"
+           "  --demo             show the engine's demo scene instead of the game\n"
+           "  --help             show this text\n";
 }
 
 std::vector<std::string> AppOptions::Arguments(int argc, char** argv) {
@@ -52,6 +57,10 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& args, std::string& 
             o.headless = true;
         } else if (a == "--software") {
             o.software = true;
+        } else if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--safe-area") {
+            if (!value(o.safeArea)) return o;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames") {
@@ -83,11 +92,26 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& args, std::string& 
             }
             o.width = w;
             o.height = h;
+        } else if (a.size() > 1 && a[0] == '-') {
+            error = "unknown option '" + a + "'";
+            return o;
         } else {
-            o.extra.push_back(a);
+            error = "unexpected argument '" + a + "'";
+            return o;
         }
     }
-    if (!o.screenshot.empty() && o.frames < 1) error = "--screenshot needs --frames N: the frame to save";
+    if (!o.screenshot.empty() && o.frames < 1) {
+        error = "--screenshot needs --frames N: the frame to save";
+        return o;
+    }
+    if (!o.screenshot.empty()) {
+        const std::filesystem::path folder = std::filesystem::path(o.screenshot).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+            error = "--screenshot: the folder '" + folder.string() + "' does not exist";
+            return o;
+        }
+    }
     if (o.headless && o.frames < 1 && error.empty()) o.frames = 600;
     return o;
 }

@@ -15,8 +15,10 @@ namespace Velm {
 //   --seed N            the random seed (headless default 1; in the window a fresh one)
 //   --size WxH          window size in pixels (default 540x960)
 //   --software          the software renderer even in a window
+//   --safe-area SPEC    lay the screens out as on a notched phone: none, phone or L,T,R,B
+//   --demo              the engine's demo scene instead of the game
 //   --help
-// Other arguments are kept in `extra` for the app to read.
+// Anything else is an error: an option nobody reads must not pass silently.
 struct AppOptions {
     bool headless = false;
     int frames = -1;
@@ -26,10 +28,12 @@ struct AppOptions {
     int width = 540;
     int height = 960;
     bool software = false;
+    std::string safeArea;
+    bool demo = false;
     bool help = false;
-    std::vector<std::string> extra;
 
-    // Empty error: parsed. Otherwise the message to show with the usage.
+    // Empty error: parsed. Otherwise the message to show with the usage. The folder a screenshot
+    // goes to must exist already.
     static AppOptions Parse(int argc, char** argv, std::string& error);
     static std::vector<std::string> Arguments(int argc, char** argv);
     static AppOptions Parse(const std::vector<std::string>& args, std::string& error);

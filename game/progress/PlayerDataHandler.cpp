@@ -58,9 +58,10 @@ std::optional<PlayerData> Parse(const std::string& raw) {
     return data;
 }
 
+// Level 1 is the floor even when the collection is missing: that is the level the player would
+// be shown, and the one whose absence the game reports.
 int ClampLevel(int stored) {
-    if (stored <= 0) return 1;
-    return std::min(stored, LevelData::LastPlayableLevel());
+    return std::max(1, std::min(stored, LevelData::LastPlayableLevel()));
 }
 
 template <typename Change>

@@ -254,6 +254,18 @@ LevelLoader::Result Failure(std::string_view source, const std::string& what) {
 
 }  // namespace
 
+std::string LevelLoader::CheckResourceRoot(const std::filesystem::path& root, bool needLevels) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(root, ec))
+        return "the resource folder " + root.string() +
+               " does not exist; set QUILLMOOR_RESOURCE_ROOT to the folder that holds Levels/";
+    if (!needLevels) return {};
+    for (const std::string& name : Velm::Resources(root).List("Levels"))
+        if (name.rfind("Level_", 0) == 0) return {};
+    return "the resource folder " + root.string() + " holds no levels (no " + (root / "Levels" / "Level_1.json").string() +
+           ")";
+}
+
 std::string LevelLoader::ResourceName(int levelNumber) { return "Levels/Level_" + std::to_string(levelNumber); }
 
 LevelLoader::Result LevelLoader::Load(int levelNumber) {

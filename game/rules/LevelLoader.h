@@ -36,6 +36,10 @@ public:
     static Result FromJson(const Velm::Json& document, std::string_view source);
 
     static Velm::Json ToJson(const LevelData& level);
+
+    // Empty when `root` is a folder the game can start from: it exists and, when `needLevels`,
+    // holds at least one level record; otherwise one line saying what is wrong with it.
+    static std::string CheckResourceRoot(const std::filesystem::path& root, bool needLevels);
 };
 
 }  // namespace Quillmoor

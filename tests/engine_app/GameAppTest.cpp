@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,7 +55,7 @@ SDL_Color CentreOf(const fs::path& png, int& w, int& h) {
 TEST(AppOptions, ParsesTheCommandLine) {
     std::string error;
     AppOptions o = AppOptions::Parse({"--headless", "--frames", "5", "--screenshot", "f.png", "--seed", "42", "--data", "/tmp/d",
-                                      "--size", "360x640", "--scene", "Home"},
+                                      "--size", "360x640", "--safe-area", "phone", "--demo"},
                                      error);
     EXPECT_EQ(error, "");
     EXPECT_TRUE(o.headless);
@@ -62,14 +65,17 @@ TEST(AppOptions, ParsesTheCommandLine) {
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_EQ(o.width, 360);
     EXPECT_EQ(o.height, 640);
-    EXPECT_EQ(o.extra, (std::vector<std::string>{"--scene", "Home"}));
+    EXPECT_EQ(o.safeArea, "phone");
+    EXPECT_TRUE(o.demo);
 
     EXPECT_EQ(AppOptions::Parse({"--headless"}, error).frames, 600) << "headless runs end by themselves";
     EXPECT_EQ(AppOptions::Parse({}, error).frames, -1) << "the window runs until closed";
 
     const std::vector<std::vector<std::string>> wrong = {
         {"--frames"}, {"--frames", "0"}, {"--frames", "ten"}, {"--frames", "5x"}, {"--seed", "-1"},
-        {"--screenshot", "f.png"}, {"--size", "100"}, {"--size", "10x10"}, {"--data"},
+        {"--screenshot", "f.png"}, {"--size", "100"}, {"--size", "10x10"}, {"--data"}, {"--safe-area"},
+        {"--bogus"}, {"foo"}, {"--headless", "--scene", "Home"},
+        {"--frames", "5", "--screenshot", "/nonexistent-quillmoor-folder/x.png"},
     };
     for (const auto& args : wrong) {
         AppOptions::Parse(args, error);
@@ -168,11 +174,34 @@ TEST_F(HeadlessApp, WindowEventsPauseAndQuit) {
     EXPECT_NE(std::find(seen.begin(), seen.end(), Uint32(SDL_QUIT)), seen.end()) << "handlers see every event";
 }
 
-int RunGame(const std::string& args) {
-    const std::string command = std::string(QUILLMOOR_BINARY_DIR) + "/bin/quillmoor " + args + " > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+struct GameRun {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
+
+// Runs the game's executable; `environment` goes before the command ("NAME=value ...").
+GameRun RunGameCapturing(const std::string& args, const std::string& environment = "") {
+    const fs::path out = TempPath("out.txt"), err = TempPath("err.txt");
+    const std::string command = environment + " " + std::string(QUILLMOOR_BINARY_DIR) + "/bin/quillmoor " + args + " >'" +
+                                out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    GameRun run;
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadAll(out);
+    run.err = ReadAll(err);
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+}
+
+int RunGame(const std::string& args) { return RunGameCapturing(args).code; }
 
 TEST_F(HeadlessApp, TheGameCommandSavesAScreenshot) {
     const fs::path shot = TempPath("game.png");
@@ -185,6 +214,57 @@ TEST_F(HeadlessApp, TheGameCommandSavesAScreenshot) {
     fs::remove(shot);
     EXPECT_EQ(RunGame("--headless --frames nope"), 2);
     EXPECT_EQ(RunGame("--headless --screenshot x.png"), 2) << "the frame to save is required";
+}
+
+// What the command does not understand is named, with the usage, and nothing starts.
+TEST_F(HeadlessApp, TheGameCommandRefusesWhatItDoesNotUnderstand) {
+    struct Case {
+        const char* args;
+        const char* named;
+    };
+    for (const Case& c : {Case{"--headless --bogus", "'--bogus'"}, Case{"--headless foo", "'foo'"},
+                          Case{"--headless --safe-area tablet", "'tablet'"}}) {
+        SCOPED_TRACE(c.args);
+        const GameRun run = RunGameCapturing(std::string(c.args) + " --data " + data.string());
+        EXPECT_EQ(run.code, 2);
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: quillmoor"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(data / "quillmoor.log")) << "the game did not start";
+    }
+
+    const GameRun help = RunGameCapturing("--help");
+    EXPECT_EQ(help.code, 0);
+    for (const char* option : {"--headless", "--frames", "--screenshot", "--data", "--seed", "--size", "--software",
+                               "--safe-area", "--demo", "--help"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+
+    // A screenshot goes into an existing folder only.
+    const fs::path missing = data / "no" / "such";
+    const GameRun shot = RunGameCapturing("--headless --frames 2 --screenshot " + (missing / "x.png").string());
+    EXPECT_EQ(shot.code, 2);
+    EXPECT_NE(shot.err.find(missing.string()), std::string::npos) << shot.err;
+    EXPECT_FALSE(fs::exists(data / "no"));
+}
+
+// Without its resources the game cannot show anything but an error: it says which folder and
+// stops with status 2, headless or not.
+TEST_F(HeadlessApp, TheGameCommandRefusesAResourceRootWithoutLevels) {
+    const fs::path empty = TempPath("empty-root");
+    fs::create_directories(empty / "Levels");
+    struct Case {
+        fs::path root;
+        const char* args;
+    };
+    for (const Case& c : {Case{"/nonexistent-quillmoor-root", "--headless"}, Case{"/nonexistent-quillmoor-root", ""},
+                          Case{empty, "--headless"}}) {
+        SCOPED_TRACE(c.root.string() + " " + c.args);
+        const GameRun run = RunGameCapturing(std::string(c.args) + " --frames 3 --data " + data.string(),
+                                             "QUILLMOOR_RESOURCE_ROOT='" + c.root.string() + "'");
+        EXPECT_EQ(run.code, 2);
+        EXPECT_NE(run.err.find(c.root.string()), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    fs::remove_all(empty);
 }
 
 }  // namespace

@@ -153,8 +153,9 @@ TEST_F(LevelErrorTest, AMissingLevelSaysSo) {
     LoadLevelOne();
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(session->IngameState, IngameState::Ingame_GameOver);
-    // With no level at all the player's target level is capped at the last playable one, 0.
-    EXPECT_NE(session->errorText->Text().find("Levels/Level_0"), std::string::npos) << session->errorText->Text();
+    // With no level at all (or a collection that starts later) the level shown is level 1.
+    EXPECT_EQ(session->CurrentLevel, 1);
+    EXPECT_NE(session->errorText->Text().find("Levels/Level_1"), std::string::npos) << session->errorText->Text();
     EXPECT_NE(session->errorText->Text().find("not found"), std::string::npos);
 }
 
