@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -78,11 +79,12 @@ int LevelData::GetFoodCountInGrid(FoodType foodType) const {
 }
 
 int LevelData::GetFoodOrderedByCustomers(FoodType foodType) const {
-    int pieces = 0;
+    // Summed wide and held at the int range: a wrapped sum would read as a small order.
+    long long pieces = 0;
     for (const auto& customer : customers)
         for (const auto& r : customer.foodRequirements)
-            if (r.foodType == foodType) pieces += 3 * r.requiredAmount;
-    return pieces;
+            if (r.foodType == foodType) pieces = std::min<long long>(pieces + 3LL * r.requiredAmount, std::numeric_limits<int>::max());
+    return static_cast<int>(std::max<long long>(pieces, std::numeric_limits<int>::min()));
 }
 
 bool LevelData::ValidateCustomerOrders(std::string& errorMessage) const {

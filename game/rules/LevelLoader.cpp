@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Resources.h"
+#include "game/rules/LevelValidator.h"
 
 namespace Quillmoor {
 
@@ -276,7 +277,11 @@ LevelLoader::Result LevelLoader::Load(int levelNumber) {
     auto text = resources.LoadText(name);
     if (!text) return Failure(path->string(), "cannot be read");
     Result result = Parse(text->text, path->string());
-    if (result.level) result.level->name = "Level_" + std::to_string(levelNumber);
+    if (!result.level) return result;
+    // The game shows why a level that loads cannot be played instead of starting it.
+    if (const std::vector<std::string> problems = LevelValidator::PlayProblems(*result.level); !problems.empty())
+        return Failure(path->string(), "cannot be played: " + LevelValidator::Join(problems));
+    result.level->name = "Level_" + std::to_string(levelNumber);
     return result;
 }
 

@@ -27,7 +27,8 @@ public:
 
     // The resource name of level n: "Levels/Level_" and n in decimal.
     static std::string ResourceName(int levelNumber);
-    // Level n from the resource root; its name becomes "Level_n".
+    // Level n from the resource root; its name becomes "Level_n". A level with play problems
+    // (LevelValidator) fails the load with them.
     static Result Load(int levelNumber);
     // A level file on disk (the level tool); its name becomes the file's stem.
     static Result LoadFile(const std::filesystem::path& path);

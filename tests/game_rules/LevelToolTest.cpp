@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -60,6 +62,35 @@ TEST_F(LevelToolTest, ValidatePassesGoodLevelsAndFailsWithTheOperationsMessages)
     EXPECT_NE(err.str().find("Level_2.json: Apple: Ordered 9 but only 6 in grid!"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("Level_3.json: availableFoods"), std::string::npos) << err.str();
     EXPECT_NE(out.str().find("3 level(s), 2 failed"), std::string::npos) << out.str();
+}
+
+// Numbers far outside any real level fail, also where the arithmetic on them used to wrap and
+// pass (three pieces per unit of 715827883 units is more than an int holds).
+TEST_F(LevelToolTest, ValidateRefusesNumbersOutOfRange) {
+    struct Case {
+        const char* name;
+        std::function<void(LevelData&)> change;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {"wrapping order", [](LevelData& l) { l.customers[0].foodRequirements[0].requiredAmount = 715827883; }, "requiredAmount"},
+        {"huge layout", [](LevelData& l) { l.gridData.InitializeGrid(32, 1000); l.gridData.SetFood(0, 0, FoodType::Apple); },
+         "gridWidth"},
+        {"endless orders",
+         [](LevelData& l) { l.customers[0].foodRequirements.assign(20000, {FoodType::Apple, 1}); }, "order entries"},
+        {"decay of INT_MIN", [](LevelData& l) { l.gridData.decayCount[3] = std::numeric_limits<int>::min(); }, "decayCount[3]"},
+        {"negative time", [](LevelData& l) { l.totalLevelTime = -5; }, "totalLevelTime"},
+        {"no customers", [](LevelData& l) { l.customers.clear(); }, "no customers"},
+        {"reward too large", [](LevelData& l) { l.customers[0].questCompletionReward = 2147483000; }, "questCompletionReward"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelData level = Good();
+        c.change(level);
+        Write("Level_1.json", level);
+        EXPECT_EQ(Run({"validate", (dir / "Level_1.json").string()}), 1) << out.str();
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    }
 }
 
 TEST_F(LevelToolTest, ValidateReportsLoadErrorsAndGapsInACollection) {

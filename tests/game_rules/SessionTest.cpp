@@ -149,6 +149,20 @@ TEST_F(LevelErrorTest, AMalformedLevelShowsWhichFileAndMemberInsteadOfPlaying) {
     EXPECT_TRUE(PoolManager::Instance->listCellControlller.Items().empty());
 }
 
+// A level that loads but cannot be played shows its problems, as a broken file does.
+TEST_F(LevelErrorTest, AnUnplayableLevelShowsItsProblemsInsteadOfPlaying) {
+    auto level = Small(-5);
+    level->clicksToSpawnRow = 0;
+    std::ofstream(root / "Levels" / "Level_1.json") << LevelLoader::ToJson(*level).dump();
+    LoadLevelOne();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->IngameState, IngameState::Ingame_GameOver);
+    EXPECT_EQ(session->currentLevelData, nullptr);
+    const std::string& text = session->errorText->Text();
+    for (const char* problem : {"no customers", "totalLevelTime", "clicksToSpawnRow"})
+        EXPECT_NE(text.find(problem), std::string::npos) << text;
+}
+
 TEST_F(LevelErrorTest, AMissingLevelSaysSo) {
     LoadLevelOne();
     ASSERT_NE(session, nullptr);
@@ -160,7 +174,10 @@ TEST_F(LevelErrorTest, AMissingLevelSaysSo) {
 }
 
 TEST_F(LevelErrorTest, WithoutATestLevelTheSessionPlaysLevelOneOfTheCollection) {
-    std::ofstream(root / "Levels" / "Level_1.json") << LevelLoader::ToJson(*Small()).dump();
+    auto level = Small();
+    level->customers.resize(1);
+    level->customers[0].AddFoodRequirement(FoodType::Apple, 1);
+    std::ofstream(root / "Levels" / "Level_1.json") << LevelLoader::ToJson(*level).dump();
     LoadLevelOne();
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(session->IngameState, IngameState::Ingame_Playing);

@@ -64,6 +64,13 @@ protected:
         std::ofstream(path) << LevelLoader::ToJson(level).dump(2);
         return path;
     }
+    // Level_3 with its record changed by `change`.
+    template <typename Change>
+    std::string Variant(const std::string& name, Change change) {
+        Velm::Json doc = LevelLoader::ToJson(*LevelLoader::LoadFile(dir / "Level_3.json").level);
+        change(doc);
+        return WriteFile(name + ".json", doc.dump()).string();
+    }
     fs::path WriteFile(const std::string& name, const std::string& text) {
         const fs::path path = dir / name;
         std::ofstream(path) << text;
@@ -128,6 +135,21 @@ TEST_F(PlayToolTest, BotWinsEveryShippedLevel) {
         EXPECT_EQ(result.exitCode, 0) << level.filename();
         EXPECT_GT(result.timeLeft, 0) << level.filename();
     }
+}
+
+// The last tap completes the only order: the triple is still flying when the script ends, and the
+// runner plays on until the customer has been served and the level is won.
+TEST_F(PlayToolTest, AScriptWhoseLastTapWinsReportsTheWin) {
+    const fs::path level = WriteLevel("Level_4", kThreeApples, {{{FoodType::Apple, 1}}});
+    const fs::path trace = dir / "trace.jsonl";
+    const Run r = Tool({"--level", level.string(), "--script", WriteFile("s.txt", "tap 0 3\ntap 1 3\ntap 0 4\n").string(),
+                        "--trace", trace.string()});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("win after 3 turns", 0), 0u) << r.out;
+    const std::vector<Velm::Json> lines = Lines(trace);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3]["outcome"], "win");
+    EXPECT_GT(lines[3]["timeLeft"].get<float>(), 170.0f);
 }
 
 TEST_F(PlayToolTest, TheToolExitsZeroAfterAWin) {
@@ -239,6 +261,20 @@ TEST_F(PlayToolTest, BadInputExitsTwoWithAMessage) {
         {"no level", {"--bot"}, "--level"},
         {"bad seed", {"--level", level.string(), "--bot", "--seed", "-3"}, "--seed"},
         {"unknown option", {"--level", level.string(), "--bot", "--fast"}, "--fast"},
+        {"no customers", {"--level", Variant("Level_10", [](Velm::Json& d) { d["customers"] = Velm::Json::array(); }), "--bot"},
+         "no customers"},
+        {"no time", {"--level", Variant("Level_11", [](Velm::Json& d) { d["totalLevelTime"] = 0.0; }), "--bot"},
+         "totalLevelTime"},
+        {"negative time", {"--level", Variant("Level_12", [](Velm::Json& d) { d["totalLevelTime"] = -30.0; }), "--bot"},
+         "totalLevelTime"},
+        {"huge time", {"--level", Variant("Level_13", [](Velm::Json& d) { d["totalLevelTime"] = 3e38; }), "--bot"},
+         "totalLevelTime"},
+        {"no rise", {"--level", Variant("Level_14", [](Velm::Json& d) { d["clicksToSpawnRow"] = 0; }), "--bot"},
+         "clicksToSpawnRow"},
+        {"huge order",
+         {"--level", Variant("Level_15", [](Velm::Json& d) { d["customers"][0]["foodRequirements"][0]["requiredAmount"] = 715827883; }),
+          "--bot"},
+         "requiredAmount"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "game/rules/LevelLoader.h"
+#include "game/rules/LevelValidator.h"
 
 namespace Quillmoor::LevelTool {
 
@@ -60,16 +61,6 @@ int LevelNumberOf(const fs::path& file) {
     return n;
 }
 
-// The checks that authoring asks of a level, each with its message; empty when it passes.
-std::vector<std::string> Check(const LevelData& level) {
-    std::vector<std::string> problems;
-    if (!level.IsGridFilled()) problems.push_back("the grid holds no food");
-    if (!level.IsValidFoodDistribution()) problems.push_back("availableFoods is empty or its weights add up to 0");
-    std::string message;
-    if (!level.ValidateCustomerOrders(message)) problems.push_back(message);
-    return problems;
-}
-
 // A collection folder holds only "Level_N" files, numbered 1 ... n without a gap.
 std::vector<std::string> CheckCollection(const fs::path& folder) {
     std::vector<std::string> problems;
@@ -103,7 +94,7 @@ int Validate(const Inputs& in, std::ostream& out, std::ostream& err) {
             ++failed;
             continue;
         }
-        const auto problems = Check(*result.level);
+        const auto problems = LevelValidator::AuthoringProblems(*result.level);
         for (const auto& p : problems) err << file.string() << ": " << p << "\n";
         if (problems.empty())
             out << "ok " << file.string() << "\n";

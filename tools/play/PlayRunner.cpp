@@ -1,5 +1,6 @@
 #include "PlayRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -16,12 +17,15 @@
 #include "engine/platform/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "game/customers/CustomerController.h"
+#include "game/customers/CustomerManager.h"
 #include "game/progress/PlayerData.h"
 #include "game/progress/PlayerDataHandler.h"
 #include "game/rules/GridManager.h"
 #include "game/rules/IngameManager.h"
 #include "game/rules/LevelData.h"
 #include "game/rules/LevelLoader.h"
+#include "game/rules/LevelValidator.h"
 #include "game/rules/turn/TurnManager.h"
 
 namespace Quillmoor::Play {
@@ -108,12 +112,29 @@ public:
         if (session_ && session_->IngameState == IngameState::Ingame_Playing) started_ = true;
     }
     void Wait(double seconds) {
-        const auto frames = static_cast<std::int64_t>(std::ceil(seconds / kFrame - 1e-6));
+        const std::int64_t frames = SaturatingFrames(seconds);
         for (std::int64_t i = 0; i < frames && !Over(); ++i) Step();
     }
     bool Accepting() const {
         return session_->IngameState == IngameState::Ingame_Playing && !session_->stopControl &&
                !session_->gridManager->IsResolvingHazards();
+    }
+    // Something a finished play still waits for: a turn (with its flight to a customer), a hazard
+    // resolving, a customer walking in, or a served one waving and walking off.
+    bool UnderWay() const {
+        if (turn_->TurnRunning() || session_->gridManager->IsResolvingHazards()) return true;
+        if (session_->IngameState == IngameState::Ingame_Playing && session_->stopControl) return true;
+        if (const CustomerManager* customers = session_->customerManager)
+            for (const CustomerController* c : customers->PresentCustomers())
+                if (c->IsQuestCompleted() || c->IsEntering()) return true;
+        return false;
+    }
+    // After the last command: steps until the level has ended or nothing is under way any more,
+    // for at most the time the level has left.
+    void Settle() {
+        const double left = std::max(0.0, static_cast<double>(session_->TimeLeft()));
+        const std::int64_t limit = frames_ + SaturatingFrames(left) + 1;
+        while (!Over() && UnderWay() && frames_ < limit) Step();
     }
     void WaitUntilStarted() {
         while (!started_ && !OutOfFrames()) Step();
@@ -171,6 +192,17 @@ private:
     TurnManager* turn_ = nullptr;
 };
 
+}  // namespace
+
+std::int64_t SaturatingFrames(double seconds) {
+    constexpr double kMost = 1e15;  // frames: far beyond any play, far within int64
+    if (!(seconds > 0)) return 0;
+    const double frames = std::ceil(seconds / kFrame - 1e-6);
+    return frames >= kMost ? static_cast<std::int64_t>(kMost) : static_cast<std::int64_t>(frames);
+}
+
+namespace {
+
 void WriteLine(std::ostream* trace, const Velm::Json& line) {
     if (!trace) return;
     *trace << Velm::DumpJson(line) << '\n';
@@ -190,6 +222,9 @@ PlayResult RunPlay(const PlayOptions& options) {
     LevelLoader::Result loaded = LevelLoader::LoadFile(options.level);
     if (!loaded) return bad(loaded.error);
     std::shared_ptr<LevelData> level = loaded.level;
+    // A level that loads but cannot be played would only end in a meaningless loss or "none".
+    if (const std::vector<std::string> problems = LevelValidator::PlayProblems(*level); !problems.empty())
+        return bad(options.level.string() + ": cannot be played: " + LevelValidator::Join(problems));
     const int width = level->gridData.gridWidth;
     if (options.script) {
         for (const PlayCommand& c : options.script->commands) {
@@ -211,7 +246,7 @@ PlayResult RunPlay(const PlayOptions& options) {
     if (options.script)
         for (const PlayCommand& c : options.script->commands) scriptedSeconds += c.seconds;
     // The level timer ends every play; the budget only guards against a turn that never ends.
-    const auto budget = static_cast<std::int64_t>((level->totalLevelTime + scriptedSeconds + 120.0) / kFrame);
+    const std::int64_t budget = SaturatingFrames(static_cast<double>(level->totalLevelTime) + scriptedSeconds + 120.0);
 
     {
         Game game(level, options.seed, budget);
@@ -238,6 +273,7 @@ PlayResult RunPlay(const PlayOptions& options) {
                 const Game::TapOutcome tap = game.Tap(c.x, c.y);
                 if (tap.made) record(c.x, c.y, tap);
             }
+            game.Settle();
         } else {
             while (game.WaitUntilAccepting()) {
                 const std::optional<GridPosition> choice = ChooseTap(game.Session());
@@ -250,6 +286,7 @@ PlayResult RunPlay(const PlayOptions& options) {
                 const Game::TapOutcome tap = game.Tap(choice->x, choice->y);
                 if (tap.made) record(choice->x, choice->y, tap);
             }
+            game.Settle();
         }
         result.playSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - playStart).count();
         const std::string outcome = game.Outcome();

@@ -31,6 +31,10 @@ struct PlayResult {
     std::string error;             // why the input was bad
 };
 
+// Whole frames of 1/60 s that `seconds` of game time take, 0 for none or a non-number, and held
+// at a bound instead of overflowing for a huge time.
+std::int64_t SaturatingFrames(double seconds);
+
 // Plays one level file through the "Ingame" scene at 1/60 s per frame, feeding taps through the
 // engine's scripted input source, as a player's would come from the window.
 PlayResult RunPlay(const PlayOptions& options);
