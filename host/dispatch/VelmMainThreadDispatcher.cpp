@@ -180,6 +180,10 @@ void VelmMainThreadDispatcher::Drain() {
     }
 }
 
+void VelmMainThreadDispatcher::RunPendingWork() {
+    if (IsMainThread()) Drain();
+}
+
 void VelmMainThreadDispatcher::DriverStarted(DispatcherDriver* started) {
     driver.store(started, std::memory_order_release);
 }

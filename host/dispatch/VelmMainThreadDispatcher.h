@@ -46,6 +46,10 @@ public:
     static bool TryEnqueueBlocking(std::function<void()> action, int timeoutMilliseconds);
     static void EnqueueBlocking(std::function<void()> action);
 
+    // Runs queued work now, as a drain does. Only for the main thread while it must wait for a
+    // host thread that may itself be waiting for the main thread (a host shutting down).
+    static void RunPendingWork();
+
     static bool IsMainThread();
     static bool DriverAlive();
     // Items waiting for a drain.
