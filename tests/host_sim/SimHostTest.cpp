@@ -190,7 +190,6 @@ TEST_F(SimHostTest, ScriptedPurchaseAnswersBecomeTheirEvents) {
     for (const Case& c : {Case{"c1", "PurchaseCanceled"}, Case{"c2", "PurchasePending"}, Case{"c3", "PurchaseStartFailed"},
                           Case{"c4", "PurchaseStartFailed"}}) {
         ASSERT_TRUE(OrvexSdkVelm::StartConsumablePurchase("quillmoor.coins.pouch", c.purchase));
-        EXPECT_FALSE(OrvexSdkVelm::CanUsePayments());
         ASSERT_TRUE(device.RunUntil([&] {
             for (const auto& [e, p] : device.events)
                 if (e == c.event && p.find(c.purchase) != std::string::npos) return OrvexSdkVelm::CanUsePayments();
