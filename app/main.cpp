@@ -2,7 +2,7 @@
 #include <string>
 
 #include "app/demo/DemoScene.h"
-#include "app/scenes/ingame/IngameScene.h"
+#include "app/scenes/AppScenes.h"
 #include "engine/app/GameApp.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -16,12 +16,12 @@ namespace {
 // Every scene of the app.
 void RegisterScenes(Velm::SceneManager& scenes) {
     Quillmoor::Demo::RegisterDemoScene(scenes);
-    Quillmoor::RegisterIngameScene(scenes);
+    Quillmoor::RegisterAppScenes(scenes);
 }
 
-// The game opens on a level; `--demo` shows the engine's demo scene instead.
+// The game opens on the sign-in scene; `--demo` shows the engine's demo scene instead.
 std::string FirstScene(const Velm::AppOptions& options) {
-    return options.demo ? Quillmoor::Demo::kSceneName : "Ingame";
+    return options.demo ? Quillmoor::Demo::kSceneName : Quillmoor::SIGNIN_SCENE;
 }
 
 // `--safe-area none|phone|L,T,R,B` lays the screens out as on a notched phone.

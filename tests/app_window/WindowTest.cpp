@@ -162,8 +162,9 @@ Pixel ToWindow(float worldX, float worldY) {
 
 }  // namespace
 
-// The game opens on the player's level in a real window; two xdotool clicks on the bottom row of
-// the board play two turns: the pieces leave the board and land in the first two tray slots.
+// The game opens on the home screen in a real window; a click on Play starts the player's level,
+// and two xdotool clicks on the bottom row of the board play two turns: the pieces leave the
+// board and land in the first two tray slots.
 TEST(WindowTest, ClicksOnBoardCellsPlayTurns) {
     if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(OnPath("xdotool") && OnPath("import") && OnPath("convert")) << "scripts/setup.sh installs xdotool and imagemagick";
@@ -195,7 +196,13 @@ TEST(WindowTest, ClicksOnBoardCellsPlayTurns) {
     std::string window = Output("DISPLAY=" + display + " timeout 20 xdotool search --sync --name '^Quillmoor$' | head -1");
     window.erase(window.find_last_not_of(" \n") + 1);
     ASSERT_FALSE(window.empty()) << ReadFile(dir / "game.log");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the level starts 0.15 s after the scene
+    // The app opens on the home screen; Play goes through the loading screen to the level.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const Pixel play{kWidth / 2, kHeight / 2 + 90};
+    std::system(("DISPLAY=" + display + " xdotool mousemove --window " + window + " " + std::to_string(play.x) + " " +
+                 std::to_string(play.y) + " click 1")
+                    .c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
 
     const IngameSceneSettings scene;
     const BoardGeometry board(scene.cellSize, 6);

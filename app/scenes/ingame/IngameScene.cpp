@@ -5,8 +5,8 @@
 #include "app/scenes/ingame/BoosterToolTemplates.h"
 #include "app/scenes/ingame/IngameTemplates.h"
 #include "app/templates/customers/Customers.h"
+#include "app/templates/sound/SoundManagerTemplate.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -42,39 +42,10 @@ namespace {
 Velm::Resources& Res() { return Velm::Engine::Current().GetResources(); }
 
 // The sound player normally lives on the persistent services holder; a scene started on its own
-// (tools, tests, the game started straight into a level) gets one of its own.
+// (tools, tests) gets one of its own.
 void EnsureSoundManager() {
     if (SoundManager::Instance) return;
-    auto& o = Velm::GameObject::Create("Sound");
-    auto& sound = o.AddComponent<SoundManager>();
-    sound.soundSource = &o.AddComponent<Velm::AudioSource>();
-    sound.musicSource = &o.AddComponent<Velm::AudioSource>();
-    const auto clip = [](const char* name) { return Res().Load<Velm::AudioClip>(std::string("Audio/Sfx/") + name); };
-    sound.button = clip("button");
-    sound.countStar = clip("countStar");
-    sound.collectCoin = clip("collectCoin");
-    sound.selectFood = clip("selectFood");
-    sound.mergeFoods = clip("mergeFoods");
-    sound.frozenBreak = clip("frozenBreak");
-    sound.decayDisable = clip("decayDisable");
-    sound.foodDecay = clip("foodDecay");
-    sound.bombDisable = clip("bombDisable");
-    sound.bombExplode = clip("bombExplode");
-    sound.selectRainbow = clip("selectRainbow");
-    sound.foodServed = clip("foodServed");
-    sound.questComplete = clip("questComplete");
-    sound.rowSpawn = clip("rowSpawn");
-    sound.payout = clip("payout");
-    sound.levelCompleted = clip("levelCompleted");
-    sound.levelFailed = clip("levelFailed");
-    sound.rewarded = clip("rewarded");
-    // Customer voices: every clip of the collection, by the speaker's sex in its name.
-    for (const std::string& name : Res().List("Audio/Voices")) {
-        auto voice = Res().Load<Velm::AudioClip>("Audio/Voices/" + name);
-        if (!voice) continue;
-        if (name.rfind("Male_", 0) == 0) sound.maleAudios.push_back(voice);
-        if (name.rfind("Female_", 0) == 0) sound.femaleAudios.push_back(voice);
-    }
+    AddSoundManager(Velm::GameObject::Create("Sound"));
 }
 
 SlotManager& BuildTray(const IngameSceneSettings& s) {
@@ -98,7 +69,7 @@ SlotManager& BuildTray(const IngameSceneSettings& s) {
 
 }  // namespace
 
-void BuildIngameScene(Velm::Scene&, const IngameSceneSettings& s) {
+IngameManager& BuildIngameScene(Velm::Scene&, const IngameSceneSettings& s) {
     auto& cameraObject = Velm::GameObject::Create("Main Camera");
     cameraObject.transform().SetPosition(s.cameraPosition);
     auto& camera = cameraObject.AddComponent<Velm::Camera>();
@@ -168,14 +139,17 @@ void BuildIngameScene(Velm::Scene&, const IngameSceneSettings& s) {
     // and the keys 1 to 5 choose the boosters, whose prompt shows under that line.
     BuildStatusLine();
     BuildBoosterKeys();
-    // Until the coin display with its flights is on screen, a payout is credited as it is paid.
-    session.coinEffectRequested.Connect([](Velm::Vector3, int coins) {
-        if (coins > 0) PlayerDataHandler::UpdateTotalCoin(PlayerDataHandler::GetTotalCoin() + coins);
-    });
+    return session;
 }
 
 void RegisterIngameScene(Velm::SceneManager& scenes, IngameSceneSettings settings) {
-    scenes.Register(INGAME_SCENE, [settings = std::move(settings)](Velm::Scene& scene) { BuildIngameScene(scene, settings); });
+    scenes.Register(INGAME_SCENE, [settings = std::move(settings)](Velm::Scene& scene) {
+        IngameManager& session = BuildIngameScene(scene, settings);
+        // Without the in-game screen's coin display, a payout is credited as it is paid.
+        session.coinEffectRequested.Connect([](Velm::Vector3, int coins) {
+            if (coins > 0) PlayerDataHandler::UpdateTotalCoin(PlayerDataHandler::GetTotalCoin() + coins);
+        });
+    });
 }
 
 }  // namespace Quillmoor

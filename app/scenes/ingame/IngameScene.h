@@ -9,12 +9,16 @@ class SceneManager;
 
 namespace Quillmoor {
 
+class IngameManager;
+
 inline constexpr const char* INGAME_SCENE = "Ingame";
 
 // Builds the scene of a level being played: camera, background, session with its turn, board,
 // tray, customers, pools and effects. The app, the tools and the tests all build it through here.
-void BuildIngameScene(Velm::Scene& scene, const IngameSceneSettings& settings);
-// Registers the builder as the "Ingame" scene.
+// Returns the session (it wakes, and becomes IngameManager::Instance, once the scene stands).
+IngameManager& BuildIngameScene(Velm::Scene& scene, const IngameSceneSettings& settings);
+// Registers the builder as the "Ingame" scene on its own, without the app's screens: payouts
+// are credited to the player at once.
 void RegisterIngameScene(Velm::SceneManager& scenes, IngameSceneSettings settings = {});
 
 }  // namespace Quillmoor

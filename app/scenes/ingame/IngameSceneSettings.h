@@ -18,9 +18,10 @@ struct IngameSceneSettings {
     std::shared_ptr<LevelData> testLevelData;
 
     // Camera: the board's top row lies at y = -1 and its bottom row at -6; the tray sits below it
-    // and the customers above.
-    Velm::Vector3 cameraPosition{0, -2.2f, -10};
-    float cameraSize = 7.0f;
+    // and the customers above. The view leaves the top bar of the in-game screen above the
+    // customers and its booster row below the tray.
+    Velm::Vector3 cameraPosition{0, -2.4f, -10};
+    float cameraSize = 8.0f;
     Velm::Color cameraBackground = Velm::Color::FromRgb(0x2B3A55);
     std::vector<std::string> backgroundPictures{"Backgrounds/Board_0", "Backgrounds/Board_1", "Backgrounds/Board_2"};
     Velm::Vector2 backgroundSize{9.0f, 16.0f};

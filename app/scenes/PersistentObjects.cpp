@@ -1,0 +1,46 @@
+#include "app/scenes/AppScenes.h"
+#include "app/templates/screens/ScreenTemplates.h"
+#include "app/templates/sound/SoundManagerTemplate.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "game/audio/SoundManager.h"
+#include "game/screens/ServicesManager.h"
+#include "game/screens/ViewManager.h"
+
+namespace Quillmoor {
+
+namespace {
+// The canvas keeps the reference height, as the world camera does, so that the in-game bars sit
+// where the board leaves room at every window shape.
+constexpr float kMatchHeight = 1;
+
+void BuildServices() {
+    auto& holder = Velm::GameObject::Create("ServicesManager");
+    auto& services = holder.AddComponent<ServicesManager>();
+    // A sound player of a scene started on its own is replaced by the holder's.
+    if (SoundManager::Instance) Velm::GameObject::DestroyImmediate(&SoundManager::Instance->gameObject());
+    services.soundManager = &AddSoundManager(Velm::GameObject::Create("SoundManager", &holder.transform()));
+}
+
+void BuildViews() {
+    auto& o = Velm::GameObject::Create("ViewManager");
+    o.AddComponent<Velm::UI::RectTransform>();
+    o.AddComponent<Velm::UI::Canvas>();
+    o.AddComponent<Velm::UI::CanvasScaler>().SetMatchWidthOrHeight(kMatchHeight);
+    auto& views = o.AddComponent<ViewManager>();
+    views.homeViewTemplate = HomeViewTemplate();
+    views.loadingViewTemplate = LoadingViewTemplate();
+    views.ingameViewTemplate = IngameViewTemplate();
+    views.eventSystemTemplate = Velm::Template("EventSystem", [](Velm::GameObject& e) { e.AddComponent<Velm::UI::EventSystem>(); });
+}
+}  // namespace
+
+void EnsurePersistentObjects() {
+    if (!ServicesManager::Instance) BuildServices();
+    if (!ViewManager::Instance) BuildViews();
+}
+
+}  // namespace Quillmoor

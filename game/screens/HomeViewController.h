@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "game/screens/BaseViewController.h"
+
+namespace Velm::UI {
+class RectTransform;
+class Text;
+}  // namespace Velm::UI
+
+namespace Quillmoor {
+
+// The home screen: the game's title, the player's level and coins, and the Play button.
+class HomeViewController : public BaseViewController {
+public:
+    Velm::UI::RectTransform* topPanelTrans = nullptr;
+    Velm::UI::RectTransform* bottomPanelTrans = nullptr;
+    Velm::UI::RectTransform* gameNameTrans = nullptr;
+    Velm::UI::RectTransform* playButtonTrans = nullptr;
+    Velm::UI::Text* currentLevelText = nullptr;
+    Velm::UI::Text* totalCoinsText = nullptr;
+    // Where Play goes (editor-supplied): the level map, or straight into the player's level
+    // while the app has no map.
+    std::string playScene = "Ingame";
+
+    void OnShow() override;
+    void OnClose() override;
+    void OnClickPlayButton();
+};
+
+}  // namespace Quillmoor

@@ -1,0 +1,108 @@
+#include "game/screens/IngameViewController.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/progress/PlayerDataHandler.h"
+#include "game/rules/IngameManager.h"
+#include "game/screens/StarPanelController.h"
+
+namespace Quillmoor {
+
+void IngameViewController::OnShow() {
+    if (starPanel) starPanel->gameObject().SetActive(true);
+    if (topPanelTrans) {
+        const Velm::Vector2 from = topPanelTrans->AnchoredPosition();
+        MoveRectTransform(topPanelTrans, from, {from.x, 0}, 0.5f);
+    }
+    const int level = IngameManager::Instance ? IngameManager::Instance->CurrentLevel : 0;
+    if (levelText) levelText->SetText("Level: " + std::to_string(level));
+    ShowCoins(PlayerDataHandler::GetTotalCoin());
+}
+
+void IngameViewController::OnClose() {
+    if (topPanelTrans) topPanelTrans->SetAnchoredPosition({topPanelTrans->AnchoredPosition().x, TopBarHiddenY});
+    gameObject().SetActive(false);
+}
+
+void IngameViewController::OnEnable() {
+    lastViewBounds_ = {};
+    lastSafeArea_ = {};
+    CheckLayout();
+}
+
+void IngameViewController::ShowCoins(int total) {
+    if (coinText) coinText->SetText(std::to_string(total));
+}
+
+void IngameViewController::CreateCoinEffect(Velm::Vector3, int amount) {
+    if (amount <= 0) return;
+    PlayerDataHandler::UpdateTotalCoin(PlayerDataHandler::GetTotalCoin() + amount);
+    ShowCoins(PlayerDataHandler::GetTotalCoin());
+}
+
+IngameViewController::HudLayout IngameViewController::ComputeLayout(Velm::Rect v, Velm::Rect s, int n, float b, float rowHeight) {
+    HudLayout out;
+    const float usable = std::max(s.width - 2 * SafeAreaPadding, 1.0f);
+    out.stripWidth = std::min(usable, MaxHudWidth);
+    const float x = (s.x + s.width / 2) - (v.x + v.width / 2);
+    const float top = std::max(v.YMax() - s.YMax() + SafeAreaPadding - TopBarInset, 0.0f);
+    out.stripPosition = {x, -top};
+
+    const float total = static_cast<float>(n) * b;
+    if (n <= 1 || b <= 0) {
+        // One button or none has no gap to share out, and a row of zero width nothing to scale.
+        out.rowWidth = std::min(usable, total);
+        out.spacing = 0;
+        out.buttonScale = 1;
+    } else {
+        out.rowWidth = std::min(usable, static_cast<float>(n - 1) * MaxBoostSpacing + total);
+        const float lowest = std::min(MinBoostSpacing, out.rowWidth / (2.0f * static_cast<float>(n)));
+        out.spacing = std::clamp((out.rowWidth - total) / static_cast<float>(n - 1), lowest, MaxBoostSpacing);
+        out.buttonScale = std::min(1.0f, (out.rowWidth - out.spacing * static_cast<float>(n - 1)) / total);
+    }
+    const float bottom = s.y - v.y + SafeAreaPadding - (rowHeight - b * out.buttonScale);
+    out.rowPosition = {x, std::max(bottom, 0.0f)};
+    return out;
+}
+
+void IngameViewController::CheckLayout() {
+    if (!viewTransform) return;
+    const Velm::Rect view = viewTransform->GetRect();
+    const Velm::Rect safe = GetSafeAreaInView(*viewTransform);
+    if (view == lastViewBounds_ && safe == lastSafeArea_) return;
+    lastViewBounds_ = view;
+    lastSafeArea_ = safe;
+    ApplyLayout(view, safe);
+}
+
+void IngameViewController::ApplyLayout(Velm::Rect view, Velm::Rect safe) {
+    int n = 0;
+    float b = 0;
+    float rowHeight = 0;
+    Velm::UI::RectTransform* row = boostButtonRow ? &boostButtonRow->GetRectTransform() : nullptr;
+    if (row) {
+        n = static_cast<int>(row->gameObject().Children().size());
+        if (n > 0)
+            if (auto* first = Velm::UI::RectTransform::Of(*row->gameObject().Children().front())) b = first->SizeDelta().x;
+        rowHeight = row->SizeDelta().y;
+    }
+    const HudLayout layout = ComputeLayout(view, safe, n, b, rowHeight);
+    if (hudContent) {
+        hudContent->SetSizeWithCurrentAnchors(Velm::UI::RectTransform::Axis::Horizontal, layout.stripWidth);
+        hudContent->SetAnchoredPosition(layout.stripPosition);
+    }
+    if (!row) return;
+    row->SetSizeWithCurrentAnchors(Velm::UI::RectTransform::Axis::Horizontal, layout.rowWidth);
+    boostButtonRow->SetSpacing(layout.spacing);
+    for (const auto& child : row->gameObject().Children())
+        child->transform().SetLocalScale({layout.buttonScale, layout.buttonScale, layout.buttonScale});
+    row->SetAnchoredPosition(layout.rowPosition);
+    boostButtonRow->RebuildLayout();
+}
+
+}  // namespace Quillmoor

@@ -1,0 +1,51 @@
+#include "game/screens/StarPanelController.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Text.h"
+#include "game/rules/IngameManager.h"
+
+namespace Quillmoor {
+
+namespace {
+void Show(Velm::GameObject* o, bool on) {
+    if (o && o->ActiveSelf() != on) o->SetActive(on);
+}
+}  // namespace
+
+std::string StarPanelController::FloatToTime(float seconds) {
+    const int total = seconds > 0 ? static_cast<int>(std::floor(seconds)) : 0;
+    const int h = total / 3600, m = (total / 60) % 60, s = total % 60;
+    char buffer[32];
+    if (h > 0)
+        std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", h, m, s);
+    else
+        std::snprintf(buffer, sizeof buffer, "%02d:%02d", m, s);
+    return buffer;
+}
+
+void StarPanelController::UpdateTime(float timeLeft) {
+    // The timer ticks every frame; the text changes once a second.
+    const int whole = timeLeft > 0 ? static_cast<int>(std::floor(timeLeft)) : 0;
+    if (timeText && whole != shownSeconds_) {
+        shownSeconds_ = whole;
+        timeText->SetText(FloatToTime(timeLeft));
+    }
+    ShowStars(IngameManager::Instance ? IngameManager::Instance->CurrentStar : 0);
+}
+
+void StarPanelController::ShowStars(int stars) {
+    if (stars == shownStars_) return;
+    shownStars_ = stars;
+    const bool left = stars >= 1 && stars <= 3, center = stars == 2 || stars == 3, right = stars == 3;
+    Show(leftStar, left);
+    Show(leftCover, left);
+    Show(centerStar, center);
+    Show(centerCover, center);
+    Show(rightStar, right);
+    Show(rightCover, right);
+}
+
+}  // namespace Quillmoor

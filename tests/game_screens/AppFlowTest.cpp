@@ -1,0 +1,134 @@
+// The app's scenes in order: sign-in hands over to home, Play goes through the loading screen to
+// the level, and the persistent objects are made once.
+#include "tests/game_screens/AppFixture.h"
+
+#include <set>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/audio/SoundManager.h"
+#include "game/progress/PlayerData.h"
+#include "game/screens/HomeViewController.h"
+#include "game/screens/IngameViewController.h"
+#include "game/screens/StarPanelController.h"
+#include "game/screens/LoadingViewController.h"
+#include "game/screens/ServicesManager.h"
+
+namespace QuillmoorTest {
+namespace {
+
+using AppFlow = AppFixture;
+
+TEST_F(AppFlow, FirstRunMakesTheRecordBeforeTheHomeScreenShowsIt) {
+    ASSERT_FALSE(PlayerDataHandler::HasData());
+    Start();
+    Frames(2);
+    EXPECT_EQ(SceneName(), HOME_SCENE);
+    EXPECT_EQ(Views().ActiveViewType(), ViewType::HOME_VIEW);
+    ASSERT_TRUE(PlayerDataHandler::HasData());
+    const PlayerData r = PlayerDataHandler::Load();
+    EXPECT_EQ(r.CurrentLevel, 1);
+    EXPECT_EQ(r.TargetLevel, 1);
+    EXPECT_EQ(r.TotalCoins, 500);
+    EXPECT_EQ(r.SoundValue, 1);
+    EXPECT_EQ(r.MusicValue, 1);
+    EXPECT_EQ(r.WatchedTutorial, 0);
+    EXPECT_EQ(r.CurrentHammerCount, 1);
+    EXPECT_EQ(r.CurrentCoolerCount, 2);
+    EXPECT_EQ(r.CurrentDisruptorCount, 1);
+    EXPECT_FALSE(r.HasProgress) << "an initial record is not progress";
+    HomeViewController* home = Views().HomeViewController();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->currentLevelText->GetText(), "Level: 1");
+    EXPECT_EQ(home->totalCoinsText->GetText(), "500");
+    EXPECT_TRUE(Logged("scene SignIn loaded"));
+    EXPECT_TRUE(Logged("scene Home loaded"));
+    EXPECT_TRUE(Logged("view HOME_VIEW shown"));
+}
+
+TEST_F(AppFlow, AStoredRecordIsKept) {
+    PlayerData mine;
+    mine.CurrentLevel = 4;
+    mine.TotalCoins = 77;
+    PlayerDataHandler::SaveData(mine, true, false);
+    Start(HOME_SCENE);
+    Frames(2);
+    EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 77);
+    EXPECT_EQ(Views().HomeViewController()->currentLevelText->GetText(), "Level: 4");
+}
+
+TEST_F(AppFlow, PlayGoesThroughTheLoadingBarToTheLevel) {
+    Start();
+    Frames(70);  // the play button has popped in
+    TapOn(*Views().HomeViewController()->playButtonTrans);
+    ASSERT_TRUE(FramesUntil([&] { return SceneName() == LoadingManager::LOADING_SCENE; }, 60));
+    Frames(1);
+    EXPECT_EQ(Views().ActiveViewType(), ViewType::LOADING_VIEW);
+    LoadingViewController* loading = Views().LoadingViewController();
+    ASSERT_NE(loading, nullptr);
+
+    std::vector<std::string> texts;
+    float highest = 0;
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            const std::string& t = loading->loadingPercentText->GetText();
+            if (texts.empty() || texts.back() != t) texts.push_back(t);
+            highest = std::max(highest, loading->loadingSlider->Value());
+            return SceneName() != LoadingManager::LOADING_SCENE;
+        },
+        200));
+    // Every step of 2 from 2 % to 96 %, and the bar never full before the level replaces it.
+    std::vector<std::string> expected{"0%"};
+    for (int p = 2; p <= 96; p += 2) expected.push_back(std::to_string(p) + "%");
+    std::string seen;
+    for (const auto& t : texts) seen += t + " ";
+    EXPECT_EQ(texts, expected) << seen;
+    EXPECT_LT(highest, 0.97f);
+    EXPECT_EQ(SceneName(), "Ingame");
+    EXPECT_TRUE(Logged("scene Loading loaded"));
+    EXPECT_TRUE(Logged("scene Ingame loaded"));
+
+    // The level's screen replaces the loading screen and counts the time down.
+    ASSERT_TRUE(FramesUntil([&] { return Views().ActiveViewType() == ViewType::INGAME_VIEW; }, 10));
+    EXPECT_TRUE(Logged("view INGAME_VIEW shown"));
+    IngameViewController* hud = Views().IngameViewController();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FALSE(loading->gameObject().ActiveSelf());
+    EXPECT_EQ(hud->levelText->GetText(), "Level: 1");
+    Seconds(2);
+    const std::string time = hud->StarPanel()->timeText->GetText();
+    EXPECT_EQ(time.size(), 5u) << time;
+    EXPECT_NE(time, "00:00");
+}
+
+TEST_F(AppFlow, PersistentObjectsAreMadeOnceAndSurviveEveryScene) {
+    Start();
+    Frames(2);
+    ViewManager* views = ViewManager::Instance;
+    ServicesManager* services = ServicesManager::Instance;
+    ASSERT_NE(views, nullptr);
+    ASSERT_NE(services, nullptr);
+    ASSERT_NE(services->SoundManager(), nullptr);
+    EXPECT_EQ(services->SoundManager(), SoundManager::Instance);
+    BaseViewController* home = Views().ScreenOf(ViewType::HOME_VIEW);
+    for (const char* scene : {HOME_SCENE, LoadingManager::LOADING_SCENE, HOME_SCENE}) {
+        LoadingManager::targetScene = HOME_SCENE;
+        engine.Scenes().LoadScene(scene);
+        Frames(3);
+        EXPECT_EQ(ViewManager::Instance, views);
+        EXPECT_EQ(ServicesManager::Instance, services);
+        EXPECT_EQ(Views().ScreenOf(ViewType::HOME_VIEW), home);
+        EXPECT_EQ(engine.FindObjectsOfType<ViewManager>(true).size(), 1u);
+        EXPECT_EQ(engine.FindObjectsOfType<SoundManager>(true).size(), 1u);
+    }
+}
+
+TEST_F(AppFlow, TheLoadingSceneWithoutATargetGoesHome) {
+    Start(LoadingManager::LOADING_SCENE);
+    ASSERT_TRUE(FramesUntil([&] { return SceneName() == HOME_SCENE; }, 200));
+    EXPECT_TRUE(Logged("no scene to load", Velm::LogLevel::Error));
+}
+
+}  // namespace
+}  // namespace QuillmoorTest
