@@ -196,13 +196,29 @@ TEST(WindowTest, ClicksOnBoardCellsPlayTurns) {
     std::string window = Output("DISPLAY=" + display + " timeout 20 xdotool search --sync --name '^Quillmoor$' | head -1");
     window.erase(window.find_last_not_of(" \n") + 1);
     ASSERT_FALSE(window.empty()) << ReadFile(dir / "game.log");
-    // The app opens on the home screen; Play goes through the loading screen to the level.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The app opens on the home screen; Play goes through the loading screen to the level. The
+    // log names each screen shown; a click that came too early is given again.
+    const auto waitForLog = [&](const std::string& line, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (ReadFile(dir / "game.log").find(line) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitForLog("view HOME_VIEW shown", 20)) << ReadFile(dir / "game.log");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the Play button pops in
     const Pixel play{kWidth / 2, kHeight / 2 + 90};
-    std::system(("DISPLAY=" + display + " xdotool mousemove --window " + window + " " + std::to_string(play.x) + " " +
-                 std::to_string(play.y) + " click 1")
-                    .c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        std::system(("DISPLAY=" + display + " xdotool mousemove --window " + window + " " + std::to_string(play.x) + " " +
+                     std::to_string(play.y) + " click 1")
+                        .c_str());
+        started = waitForLog("scene Loading loaded", 4);
+    }
+    ASSERT_TRUE(started) << ReadFile(dir / "game.log");
+    ASSERT_TRUE(waitForLog("view INGAME_VIEW shown", 20)) << ReadFile(dir / "game.log");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the level starts 0.15 s after the scene
 
     const IngameSceneSettings scene;
     const BoardGeometry board(scene.cellSize, 6);
