@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,9 +15,7 @@
 #include "engine/render/Font.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/ScreenOverlays.h"
 #include "engine/render/Sprite.h"
-#include "engine/ui/UISystem.h"
 
 namespace Velm {
 
@@ -99,7 +98,6 @@ void GameApp::Start() {
     SDL_GetWindowSize(graphics_->Window(), &w, &h);
     InputSystem::SetScreenSize(w, h);
     AudioSystem::Open(options_.headless ? AudioBackend::Silent : AudioBackend::Device);
-    uiOverlay_ = ScreenOverlays::Add(0, [](Renderer& r) { UI::UISystem::Draw(r); });
     // Answers of HTTP requests reach their callbacks on the main thread, once per frame.
     engine_->BeforeUpdate().Connect([] { HttpClient::Shared().Poll(); });
 
@@ -112,19 +110,14 @@ void GameApp::Start() {
         return SDL_OpenURL(std::string(url).c_str()) == 0;
     });
 
-    if (!options_.screenshot.empty()) {
-        graphics_->AfterDraw().Connect([this](Renderer& renderer) {
-            if (engine_->GetClock().FrameCount() != options_.frames) return;
-            screenshotSaved_ = renderer.ReadPixels().SavePng(options_.screenshot);
-            if (screenshotSaved_) Log::Info("Saved frame " + std::to_string(options_.frames) + " to " + options_.screenshot);
-        });
-    }
+    // Headless, nobody looks at a frame that is not saved.
+    graphics_->SetDrawOnRequestOnly(options_.headless);
+    graphics_->AfterDraw().Connect([this](Renderer&) { SaveScreenshots(); });
     ok_ = true;
 }
 
 GameApp::~GameApp() {
     if (current == this) current = nullptr;
-    if (uiOverlay_) ScreenOverlays::Remove(uiOverlay_);
     Application::SetUrlOpener(nullptr);
     if (graphics_) graphics_->Detach();
     engine_.reset();
@@ -158,8 +151,31 @@ int GameApp::Run(const std::string& firstScene) {
     return exitCode_;
 }
 
+void GameApp::RequestScreenshot(std::filesystem::path file, std::function<void(bool saved)> done) {
+    screenshots_.push_back({std::move(file), std::move(done)});
+    graphics_->RequestDraw();
+}
+
+void GameApp::SaveScreenshots() {
+    if (screenshots_.empty()) return;
+    const Image picture = graphics_->GetRenderer().ReadPixels();
+    // Taken out first: a callback may ask for the next one.
+    std::vector<Screenshot> due = std::move(screenshots_);
+    screenshots_.clear();
+    for (Screenshot& shot : due) {
+        const bool saved = picture.SavePng(shot.file);
+        if (saved)
+            Log::Info("Saved frame " + std::to_string(engine_->GetClock().FrameCount()) + " to " + shot.file.string());
+        else
+            Log::Error("Cannot save the screenshot " + shot.file.string());
+        if (shot.done) shot.done(saved);
+    }
+}
+
 bool GameApp::RunFrame() {
     const std::uint64_t frameStart = SDL_GetPerformanceCounter();
+    if (!options_.screenshot.empty() && engine_->GetClock().FrameCount() + 1 == options_.frames)
+        RequestScreenshot(options_.screenshot, [this](bool saved) { screenshotSaved_ = saved; });
     PumpEvents();
     if (Application::QuitRequested()) return false;
     double dt = kHeadlessFrame;
@@ -184,11 +200,10 @@ void GameApp::Pace(std::uint64_t frameStart) {
         const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
         const double left = target - elapsed;
         if (left <= 0) return;
-        // Sleep most of the wait and spin the last millisecond, which SDL_Delay cannot hit.
-        if (left > 0.002)
-            SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000));
-        else
-            SDL_Delay(0);
+        // Sleeping, never spinning: a frame a fraction of a millisecond late costs nothing to
+        // see, a spinning core costs battery.
+        if (left < 0.0005) return;
+        SDL_Delay(std::max<Uint32>(1, static_cast<Uint32>(left * 1000)));
     }
 }
 
@@ -219,20 +234,32 @@ void GameApp::PumpEvents() {
 void GameApp::HandleWindowEvent(const SDL_Event& event) {
     switch (event.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
-            graphics_->SetVisible(false);
+        case SDL_WINDOWEVENT_HIDDEN:
+            minimised_ = true;
+            RefreshVisible();
             engine_->SetPaused(true);
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN:
-            graphics_->SetVisible(true);
+            minimised_ = false;
+            RefreshVisible();
             engine_->SetPaused(false);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            RefreshVisible();
             engine_->SetFocused(false);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = true;
+            RefreshVisible();
             engine_->SetFocused(true);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            // The window system lost part of the picture; frames without changes would not
+            // bring it back.
+            graphics_->RequestDraw();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             InputSystem::SetScreenSize(event.window.data1, event.window.data2);
@@ -240,6 +267,11 @@ void GameApp::HandleWindowEvent(const SDL_Event& event) {
         default:
             break;
     }
+}
+
+void GameApp::RefreshVisible() {
+    // Headless there is no window to see; the screenshots decide what is drawn.
+    if (!options_.headless) graphics_->SetVisible(!minimised_ && focused_);
 }
 
 }  // namespace Velm

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/app/AppOptions.h"
 #include "engine/core/Signal.h"
@@ -19,8 +21,10 @@ class Graphics;
 // and the frame. Each frame it pumps the window's events (to the input system and to every
 // registered handler; window state to pause, focus and quit), steps the engine — by the real
 // frame time in the window, held to the requested frame rate (60 unless the game asks for
-// another), or by a fixed 1/60 s headless — and the engine's end of frame draws the world and the
-// overlays (the user interface among them) and presents. One exists at a time.
+// another), or by a fixed 1/60 s headless without waiting for the clock — and the engine's end
+// of frame draws the world and the overlays (the user interface among them) and presents. The
+// window draws only frames in which something visible changed, and nothing while minimised or
+// unfocused; headless runs draw only the frames saved as screenshots. One exists at a time.
 class GameApp {
 public:
     GameApp(int argc, char** argv);
@@ -49,11 +53,19 @@ public:
     // One frame; false once the app should stop.
     bool RunFrame();
 
+    // Saves the picture of the frame now running as a PNG file: the frame is drawn at its end
+    // (also headless, where no other frame is drawn) and done, when given, hears whether the
+    // file was written. Called between frames, it is the next frame. Scripted runs take their
+    // screenshots this way.
+    void RequestScreenshot(std::filesystem::path file, std::function<void(bool saved)> done = {});
+
 private:
     void Start();
     void PumpEvents();
     void HandleWindowEvent(const SDL_Event& event);
     void Pace(std::uint64_t frameStart);
+    void RefreshVisible();
+    void SaveScreenshots();
 
     AppOptions options_;
     bool ok_ = false;
@@ -61,8 +73,14 @@ private:
     std::unique_ptr<Graphics> graphics_;
     std::unique_ptr<Engine> engine_;
     Signal<const SDL_Event&> events_;
-    int uiOverlay_ = 0;
+    struct Screenshot {
+        std::filesystem::path file;
+        std::function<void(bool)> done;
+    };
+    std::vector<Screenshot> screenshots_;
     bool screenshotSaved_ = false;
+    bool minimised_ = false;
+    bool focused_ = true;
     std::uint64_t lastFrameStart_ = 0;
     bool sdlStarted_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/VisibleChanges.h"
 
 namespace Velm {
 
@@ -14,6 +15,7 @@ Transform& Component::transform() const { return owner_->transform(); }
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    VisibleChanges::Mark();
     SyncLifecycle();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/VisibleChanges.h"
 #include "engine/core/SceneManager.h"
 
 namespace Velm {
@@ -43,6 +44,7 @@ void GameObject::Destroy(GameObject* object) {
 
 void GameObject::DestroyImmediate(GameObject* object) {
     if (!object) return;
+    VisibleChanges::Mark();
     object->RunDestroyCallbacks();
     std::unique_ptr<GameObject> owned = object->Detach();
     owned.reset();
@@ -84,6 +86,7 @@ void GameObject::RefreshActive(bool parentActive) {
     const bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    VisibleChanges::Mark();
     Engine& engine = Engine::Current();
     // Callbacks may add components or children; indices keep the walk valid.
     for (std::size_t i = 0; i < components_.size(); ++i) {
@@ -97,6 +100,7 @@ void GameObject::RefreshActive(bool parentActive) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.owner_ = this;
+    VisibleChanges::Mark();
     components_.push_back(std::move(component));
     Engine::Current().Register(c);
     c.SyncLifecycle();

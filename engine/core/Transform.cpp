@@ -4,10 +4,12 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/VisibleChanges.h"
 
 namespace Velm {
 
 void Transform::MarkDirty() {
+    VisibleChanges::Mark();
     // A clean transform always has clean ancestors, so a dirty one has only dirty descendants:
     // the walk can stop there.
     if (dirty_) return;
@@ -16,16 +18,20 @@ void Transform::MarkDirty() {
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
+    // Game code often writes the value a transform already has; that is no change to draw.
+    if (p == localPosition_) return;
     localPosition_ = p;
     MarkDirty();
 }
 
 void Transform::SetLocalEulerAngles(Vector3 degrees) {
+    if (degrees == localEuler_) return;
     localEuler_ = degrees;
     MarkDirty();
 }
 
 void Transform::SetLocalScale(Vector3 s) {
+    if (s == localScale_) return;
     localScale_ = s;
     MarkDirty();
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/VisibleChanges.h"
 #include "engine/render/Screen.h"
 
 namespace Velm {
@@ -26,13 +27,47 @@ void Camera::OnEnable() {
 void Camera::OnDisable() { std::erase(cameras, this); }
 
 bool Camera::Orthographic() const { return orthographic_; }
-void Camera::SetOrthographic(bool orthographic) { orthographic_ = orthographic; }
+void Camera::SetOrthographic(bool orthographic) {
+    orthographic_ = orthographic;
+    VisibleChanges::Mark();
+}
 float Camera::OrthographicSize() const { return size_; }
-void Camera::SetOrthographicSize(float size) { size_ = size; }
+void Camera::SetOrthographicSize(float size) {
+    if (size == size_) return;
+    size_ = size;
+    VisibleChanges::Mark();
+}
 float Camera::FieldOfView() const { return fov_; }
-void Camera::SetFieldOfView(float degrees) { fov_ = std::clamp(degrees, 1e-3f, 179.0f); }
+void Camera::SetFieldOfView(float degrees) {
+    fov_ = std::clamp(degrees, 1e-3f, 179.0f);
+    VisibleChanges::Mark();
+}
 float Camera::Aspect() const { return aspect_ > 0 ? aspect_ : PixelWidth() / PixelHeight(); }
-void Camera::SetBackgroundColor(Color color) { background_ = color; }
+void Camera::SetBackgroundColor(Color color) {
+    if (color == background_) return;
+    background_ = color;
+    VisibleChanges::Mark();
+}
+void Camera::SetAspect(float aspect) {
+    aspect_ = aspect;
+    VisibleChanges::Mark();
+}
+void Camera::SetNearClipPlane(float distance) {
+    near_ = distance;
+    VisibleChanges::Mark();
+}
+void Camera::SetFarClipPlane(float distance) {
+    far_ = distance;
+    VisibleChanges::Mark();
+}
+void Camera::SetClearsBackground(bool clear) {
+    clear_ = clear;
+    VisibleChanges::Mark();
+}
+void Camera::SetDepth(float depth) {
+    depth_ = depth;
+    VisibleChanges::Mark();
+}
 float Camera::PixelWidth() const { return static_cast<float>(Screen::Width()); }
 float Camera::PixelHeight() const { return static_cast<float>(Screen::Height()); }
 

@@ -28,20 +28,20 @@ public:
     void SetFieldOfView(float degrees);
     // Width over height: the screen's unless set.
     float Aspect() const;
-    void SetAspect(float aspect) { aspect_ = aspect; }
-    void ResetAspect() { aspect_ = 0; }
+    void SetAspect(float aspect);
+    void ResetAspect() { SetAspect(0); }
     float NearClipPlane() const { return near_; }
-    void SetNearClipPlane(float distance) { near_ = distance; }
+    void SetNearClipPlane(float distance);
     float FarClipPlane() const { return far_; }
-    void SetFarClipPlane(float distance) { far_ = distance; }
+    void SetFarClipPlane(float distance);
     void SetBackgroundColor(Color color);
     Color BackgroundColor() const { return background_; }
     // Whether the camera clears the screen to its background before drawing (the default).
     bool ClearsBackground() const { return clear_; }
-    void SetClearsBackground(bool clear) { clear_ = clear; }
+    void SetClearsBackground(bool clear);
     // Cameras draw in increasing depth order; equal depths keep creation order.
     float Depth() const { return depth_; }
-    void SetDepth(float depth) { depth_ = depth; }
+    void SetDepth(float depth);
     float PixelWidth() const;
     float PixelHeight() const;
 

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/VisibleChanges.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
@@ -47,9 +49,7 @@ Graphics::Graphics(GraphicsOptions options) : options_(std::move(options)) {
         return;
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
-    SDL_Renderer* native = nullptr;
-    if (!options_.headless && !options_.software) native = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!native) native = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* native = CreateRenderer();
     if (!native) {
         error_ = std::string("Cannot create a renderer: ") + SDL_GetError();
         Log::Error(error_);
@@ -64,6 +64,54 @@ Graphics::Graphics(GraphicsOptions options) : options_(std::move(options)) {
     drawList_.reserve(1024);
     cameras_.reserve(8);
     current = this;
+}
+
+namespace {
+
+// A GPU is reached through a DRM render node; without one, Mesa's OpenGL can only rasterise in
+// software, and starting it (an LLVM JIT) would cost start-up time and memory for nothing.
+bool HasRenderNode() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+}
+
+using GetStringFunction = const unsigned char* (*)(unsigned int);
+constexpr unsigned int kGlRenderer = 0x1F01;
+
+// The GL_RENDERER string of the renderer's current OpenGL context, or empty.
+std::string OpenGlRendererName() {
+    auto getString = reinterpret_cast<GetStringFunction>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return {};
+    const unsigned char* name = getString(kGlRenderer);
+    return name ? reinterpret_cast<const char*>(name) : std::string{};
+}
+
+}  // namespace
+
+bool Graphics::IsSoftwareRasterizer(std::string_view glRenderer) {
+    for (std::string_view soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (glRenderer.find(soft) != std::string_view::npos) return true;
+    return false;
+}
+
+SDL_Renderer* Graphics::CreateRenderer() {
+    if (!options_.headless && !options_.software && HasRenderNode()) {
+        if (SDL_Renderer* accelerated = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED)) {
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(accelerated, &info);
+            const std::string gl = std::string(info.name).rfind("opengl", 0) == 0 ? OpenGlRendererName() : std::string{};
+            if (!IsSoftwareRasterizer(gl)) return accelerated;
+            Log::Info("OpenGL is the software rasteriser " + gl + "; drawing with SDL's software renderer instead");
+            SDL_DestroyRenderer(accelerated);
+        }
+    }
+    // The software renderer draws into the window's own surface; without this hint SDL would
+    // push that surface through an OpenGL texture, which under Mesa's rasteriser costs more
+    // than the drawing.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
 }
 
 Graphics::~Graphics() {
@@ -85,12 +133,23 @@ void Graphics::Attach(Engine& engine) {
         SDL_GetRendererOutputSize(renderer_->Native(), &w, &h);
         Screen::SetSize(w, h);
     });
-    endOfFrameSlot_ = engine.EndOfFrame().Connect([this] {
-        if (!visible_) return;
-        DrawFrame();
-        afterDraw_.Emit(*renderer_);
-        Present();
-    });
+    endOfFrameSlot_ = engine.EndOfFrame().Connect([this] { EndOfFrame(); });
+}
+
+void Graphics::EndOfFrame() {
+    if (!visible_) return;
+    if (!drawRequested_ && (onRequestOnly_ || !VisibleChanges::Pending())) return;
+    drawRequested_ = false;
+    DrawFrame();
+    afterDraw_.Emit(*renderer_);
+    Present();
+}
+
+void Graphics::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    // The window system may have dropped the picture while it was hidden.
+    if (visible) VisibleChanges::Mark();
 }
 
 void Graphics::Detach() {
@@ -117,6 +176,8 @@ void Graphics::DrawFrame() {
     if (cameras_.empty()) r.Clear(Color::Black());
     for (const Camera* camera : cameras_) DrawCamera(*camera);
     ScreenOverlays::DrawAll(r);
+    // What the overlays' layout settled while drawing is in this picture already.
+    VisibleChanges::Clear();
     ++framesDrawn_;
 }
 

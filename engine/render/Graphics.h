@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Signal.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderView.h"
 
+struct SDL_Renderer;
 struct SDL_Window;
 
 namespace Velm {
@@ -19,14 +21,17 @@ class Renderer;
 class WorldRenderer;
 
 struct GraphicsOptions {
-    // On SDL's offscreen video driver with the software renderer: no window appears, and the
-    // frames are the ones the software renderer would show in a window.
+    // On SDL's offscreen video driver with the software renderer drawing into a plain surface
+    // (no GL): no window appears, and the frames are the ones the software renderer would show
+    // in a window.
     bool headless = false;
     int width = 540;
     int height = 960;
     std::string title = "Quillmoor";
     bool resizable = true;
-    // Use the software renderer even when an accelerated one exists.
+    // Use the software renderer even when an accelerated one exists. Without it the window uses
+    // hardware OpenGL when there is a GPU, and SDL's software renderer where OpenGL would be a
+    // software rasteriser.
     bool software = false;
 };
 
@@ -49,11 +54,22 @@ public:
     Renderer& GetRenderer() const { return *renderer_; }
     SDL_Window* Window() const { return window_; }
 
-    // Draws and presents at the end of every frame of the engine.
+    // Draws and presents at the end of the engine's frames that need it: a frame in which
+    // something visible changed (see VisibleChanges), or one asked for with RequestDraw. Frames
+    // without either are not drawn again; the window keeps showing the last picture.
     void Attach(Engine& engine);
     void Detach();
-    // Skips drawing while the window is minimised.
-    void SetVisible(bool visible) { visible_ = visible; }
+    // Nothing is drawn while the window is minimised or unfocused; becoming visible again draws.
+    void SetVisible(bool visible);
+    bool Visible() const { return visible_; }
+    // Headless runs draw only the frames someone looks at: with this on, a visible change alone
+    // does not draw; RequestDraw does.
+    void SetDrawOnRequestOnly(bool on) { onRequestOnly_ = on; }
+    bool DrawOnRequestOnly() const { return onRequestOnly_; }
+    // The frame now running (or, between frames, the next one) is drawn at its end even when
+    // nothing changed and even headless; AfterDraw then sees it. For screenshots.
+    void RequestDraw() { drawRequested_ = true; }
+    bool DrawRequested() const { return drawRequested_; }
 
     void DrawFrame();
     void Present();
@@ -63,6 +79,10 @@ public:
     Signal<Renderer&>& AfterDraw() { return afterDraw_; }
     // Number of frames drawn so far.
     std::int64_t FramesDrawn() const { return framesDrawn_; }
+
+    // Whether a GL_RENDERER string names one of Mesa's software rasterisers, which draw slower
+    // than SDL's own software renderer.
+    static bool IsSoftwareRasterizer(std::string_view glRenderer);
 
 private:
     struct DrawItem {
@@ -74,6 +94,8 @@ private:
         WorldRenderer* renderer;
     };
     void DrawCamera(const Camera& camera);
+    SDL_Renderer* CreateRenderer();
+    void EndOfFrame();
 
     GraphicsOptions options_;
     std::string error_;
@@ -87,6 +109,8 @@ private:
     int beforeUpdateSlot_ = 0;
     int endOfFrameSlot_ = 0;
     bool visible_ = true;
+    bool onRequestOnly_ = false;
+    bool drawRequested_ = false;
     bool videoInitialised_ = false;
     std::int64_t framesDrawn_ = 0;
 };

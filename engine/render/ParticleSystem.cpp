@@ -6,6 +6,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/core/Transform.h"
+#include "engine/core/VisibleChanges.h"
 #include "engine/render/RenderView.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
@@ -53,10 +54,14 @@ void ParticleSystem::Stop(bool clear) {
     if (clear) Clear();
 }
 
-void ParticleSystem::Clear() { count_ = 0; }
+void ParticleSystem::Clear() {
+    if (count_ > 0) VisibleChanges::Mark();
+    count_ = 0;
+}
 
 void ParticleSystem::Emit(int count) {
     Reserve();
+    if (count > 0) VisibleChanges::Mark();
     const Matrix4& m = transform().LocalToWorld();
     const ParticleSettings& s = settings_;
     for (int i = 0; i < count && count_ < static_cast<int>(particles_.size()); ++i) {
@@ -86,12 +91,19 @@ void ParticleSystem::EmitBursts(float from, float to, bool includeFrom) {
         if ((b.time > from || (includeFrom && b.time >= from)) && b.time <= to) Emit(b.count);
 }
 
+void ParticleSystem::SetSprite(std::shared_ptr<Sprite> sprite) {
+    sprite_ = std::move(sprite);
+    VisibleChanges::Mark();
+}
+
 void ParticleSystem::Update() {
     if (pendingPlay_) {
         // Started here rather than on enable, so that values set right after AddComponent apply.
         Play();
         return;
     }
+    // A live effect moves every frame it plays.
+    if (IsAlive()) VisibleChanges::Mark();
     Simulate(Time::DeltaTime() * settings_.simulationSpeed);
 }
 

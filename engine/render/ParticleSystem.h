@@ -72,7 +72,7 @@ class ParticleSystem : public WorldRenderer {
 public:
     ParticleSettings& Settings() { return settings_; }
     const ParticleSettings& Settings() const { return settings_; }
-    void SetSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }
+    void SetSprite(std::shared_ptr<Sprite> sprite);
     const std::shared_ptr<Sprite>& GetSprite() const { return sprite_; }
 
     // Starts emitting from the beginning of the cycle (bursts at time 0 appear at once). Does

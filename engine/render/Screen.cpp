@@ -1,5 +1,7 @@
 #include "engine/render/Screen.h"
 
+#include "engine/core/VisibleChanges.h"
+
 namespace Velm {
 
 namespace {
@@ -11,7 +13,8 @@ int Screen::Width() { return width; }
 int Screen::Height() { return height; }
 
 void Screen::SetSize(int w, int h) {
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0 || (w == width && h == height)) return;
+    VisibleChanges::Mark();
     width = w;
     height = h;
 }

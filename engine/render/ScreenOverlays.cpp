@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/VisibleChanges.h"
+
 namespace Velm {
 
 namespace {
@@ -26,6 +28,7 @@ int ScreenOverlays::Add(int order, DrawFunction draw) {
     const int id = nextId++;
     entries.push_back(std::make_unique<Entry>(Entry{id, order, std::move(draw), false}));
     unsorted = true;
+    VisibleChanges::Mark();
     return id;
 }
 
@@ -34,12 +37,16 @@ void ScreenOverlays::SetOrder(int id, int order) {
         if (e->id == id && e->order != order) {
             e->order = order;
             unsorted = true;
+            VisibleChanges::Mark();
         }
 }
 
 void ScreenOverlays::Remove(int id) {
     for (auto& e : entries)
-        if (e->id == id) e->removed = true;
+        if (e->id == id && !e->removed) {
+            e->removed = true;
+            VisibleChanges::Mark();
+        }
     if (drawing == 0) Compact();
 }
 

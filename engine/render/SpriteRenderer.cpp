@@ -3,26 +3,51 @@
 #include <algorithm>
 
 #include "engine/core/Transform.h"
+#include "engine/core/VisibleChanges.h"
 #include "engine/render/RenderView.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
 namespace Velm {
 
-void SpriteRenderer::SetSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }
+void SpriteRenderer::SetSprite(std::shared_ptr<Sprite> sprite) {
+    if (sprite == sprite_) return;
+    sprite_ = std::move(sprite);
+    VisibleChanges::Mark();
+}
 const std::shared_ptr<Sprite>& SpriteRenderer::GetSprite() const { return sprite_; }
-void SpriteRenderer::SetColor(Color color) { color_ = color; }
+void SpriteRenderer::SetColor(Color color) {
+    if (color == color_) return;
+    color_ = color;
+    VisibleChanges::Mark();
+}
 Color SpriteRenderer::GetColor() const { return color_; }
 void SpriteRenderer::SetSortingLayer(int layer) { WorldRenderer::SetSortingLayer(layer); }
 int SpriteRenderer::SortingLayer() const { return WorldRenderer::SortingLayer(); }
 void SpriteRenderer::SetSortingOrder(int order) { WorldRenderer::SetSortingOrder(order); }
 int SpriteRenderer::SortingOrder() const { return WorldRenderer::SortingOrder(); }
-void SpriteRenderer::SetFlipX(bool flip) { flipX_ = flip; }
-void SpriteRenderer::SetFlipY(bool flip) { flipY_ = flip; }
+void SpriteRenderer::SetFlipX(bool flip) {
+    if (flip == flipX_) return;
+    flipX_ = flip;
+    VisibleChanges::Mark();
+}
+void SpriteRenderer::SetFlipY(bool flip) {
+    if (flip == flipY_) return;
+    flipY_ = flip;
+    VisibleChanges::Mark();
+}
 
 void SpriteRenderer::SetSize(Vector2 worldSize) {
+    if (hasSize_ && worldSize == size_) return;
     size_ = worldSize;
     hasSize_ = true;
+    VisibleChanges::Mark();
+}
+
+void SpriteRenderer::ResetSize() {
+    if (!hasSize_) return;
+    hasSize_ = false;
+    VisibleChanges::Mark();
 }
 
 Vector2 SpriteRenderer::Size() const {

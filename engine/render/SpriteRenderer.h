@@ -31,7 +31,7 @@ public:
     // Draws the sprite stretched to this size in world units instead of its own size.
     void SetSize(Vector2 worldSize);
     // Back to the sprite's own size.
-    void ResetSize() { hasSize_ = false; }
+    void ResetSize();
     // The drawn size in world units at scale 1.
     Vector2 Size() const;
     // The world-space box around the drawn quad (empty at the object's position without a sprite).

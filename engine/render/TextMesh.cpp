@@ -1,26 +1,56 @@
 #include "engine/render/TextMesh.h"
 
 #include "engine/core/Transform.h"
+#include "engine/core/VisibleChanges.h"
 #include "engine/render/RenderView.h"
 #include "engine/render/Texture.h"
 
 namespace Velm {
 
-void TextMesh::SetText(std::string text) { text_ = std::move(text); }
+// Every setter marks a visible change; the text itself only when it differs, as game code sets
+// counters every frame.
+void TextMesh::SetText(std::string text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    VisibleChanges::Mark();
+}
 const std::string& TextMesh::Text() const { return text_; }
-void TextMesh::SetFontSize(int size) { settings_.fontSize = size > 0 ? size : 1; }
-void TextMesh::SetCharacterSize(float worldUnitsPerPixel) { characterSize_ = worldUnitsPerPixel; }
-void TextMesh::SetColor(Color color) { color_ = color; }
-void TextMesh::SetAnchor(TextAnchor anchor) { settings_.alignment = anchor; }
-void TextMesh::SetBold(bool bold) { bold_ = bold; }
+void TextMesh::SetFontSize(int size) {
+    settings_.fontSize = size > 0 ? size : 1;
+    VisibleChanges::Mark();
+}
+void TextMesh::SetCharacterSize(float worldUnitsPerPixel) {
+    characterSize_ = worldUnitsPerPixel;
+    VisibleChanges::Mark();
+}
+void TextMesh::SetColor(Color color) {
+    if (color == color_) return;
+    color_ = color;
+    VisibleChanges::Mark();
+}
+void TextMesh::SetAnchor(TextAnchor anchor) {
+    settings_.alignment = anchor;
+    VisibleChanges::Mark();
+}
+void TextMesh::SetBold(bool bold) {
+    bold_ = bold;
+    VisibleChanges::Mark();
+}
 void TextMesh::SetOutline(Color color, int pixels) {
     outlineColor_ = color;
     outline_ = pixels > 0 ? pixels : 0;
+    VisibleChanges::Mark();
 }
 void TextMesh::SetSortingLayer(int layer) { WorldRenderer::SetSortingLayer(layer); }
 void TextMesh::SetSortingOrder(int order) { WorldRenderer::SetSortingOrder(order); }
-void TextMesh::SetFont(std::shared_ptr<Font> font) { settings_.font = std::move(font); }
-void TextMesh::SetLineSpacing(float spacing) { settings_.lineSpacing = spacing; }
+void TextMesh::SetFont(std::shared_ptr<Font> font) {
+    settings_.font = std::move(font);
+    VisibleChanges::Mark();
+}
+void TextMesh::SetLineSpacing(float spacing) {
+    settings_.lineSpacing = spacing;
+    VisibleChanges::Mark();
+}
 
 void TextMesh::Refresh() {
     renderer_.SetBold(bold_);

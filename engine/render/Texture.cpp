@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/VisibleChanges.h"
 #include "engine/render/Renderer.h"
 
 namespace Velm {
@@ -73,6 +74,7 @@ void Texture::Update(const std::uint8_t* rgba) {
     }
     SDL_UnlockSurface(surface_);
     Release();
+    VisibleChanges::Mark();
 }
 
 void Texture::Release() {

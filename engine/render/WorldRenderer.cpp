@@ -1,6 +1,7 @@
 #include "engine/render/WorldRenderer.h"
 
 #include "engine/core/Transform.h"
+#include "engine/core/VisibleChanges.h"
 
 namespace Velm {
 
@@ -10,6 +11,18 @@ std::uint64_t nextCreation = 1;
 }  // namespace
 
 const std::vector<WorldRenderer*>& WorldRenderer::ActiveRenderers() { return renderers; }
+
+void WorldRenderer::SetSortingLayer(int layer) {
+    if (layer == sortingLayer_) return;
+    sortingLayer_ = layer;
+    VisibleChanges::Mark();
+}
+
+void WorldRenderer::SetSortingOrder(int order) {
+    if (order == sortingOrder_) return;
+    sortingOrder_ = order;
+    VisibleChanges::Mark();
+}
 
 Vector3 WorldRenderer::SortPoint() const { return transform().Position(); }
 

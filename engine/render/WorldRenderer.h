@@ -17,9 +17,9 @@ class RenderView;
 class WorldRenderer : public Component {
 public:
     int SortingLayer() const { return sortingLayer_; }
-    void SetSortingLayer(int layer) { sortingLayer_ = layer; }
+    void SetSortingLayer(int layer);
     int SortingOrder() const { return sortingOrder_; }
-    void SetSortingOrder(int order) { sortingOrder_ = order; }
+    void SetSortingOrder(int order);
 
     virtual void Draw(RenderView& view) = 0;
     // The texture the renderer draws with, for batching; 0 when it has none or several.

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/VisibleChanges.h"
 
 namespace Velm::UI {
 
@@ -15,15 +16,24 @@ class RectTransform;
 class Canvas final : public Component {
 public:
     int SortingOrder() const { return sortingOrder_; }
-    void SetSortingOrder(int order) { sortingOrder_ = order; }
+    void SetSortingOrder(int order) {
+        sortingOrder_ = order;
+        VisibleChanges::Mark();
+    }
     // Nested canvases only: draw as a layer of their own at their own sorting order.
     bool OverrideSorting() const { return overrideSorting_; }
-    void SetOverrideSorting(bool on) { overrideSorting_ = on; }
+    void SetOverrideSorting(bool on) {
+        overrideSorting_ = on;
+        VisibleChanges::Mark();
+    }
 
     // Screen pixels per canvas unit; a root canvas's CanvasScaler sets it every frame. A nested
     // canvas reports its root's.
     float ScaleFactor();
-    void SetScaleFactor(float scale) { scaleFactor_ = scale > 0 ? scale : scaleFactor_; }
+    void SetScaleFactor(float scale) {
+        scaleFactor_ = scale > 0 ? scale : scaleFactor_;
+        VisibleChanges::Mark();
+    }
 
     bool IsRootCanvas();
     Canvas* RootCanvas();

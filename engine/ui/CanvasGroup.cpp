@@ -2,11 +2,17 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/VisibleChanges.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Velm::UI {
 
-void CanvasGroup::SetAlpha(float alpha) { alpha_ = Mathf::Clamp01(alpha); }
+void CanvasGroup::SetAlpha(float alpha) {
+    alpha = Mathf::Clamp01(alpha);
+    if (alpha == alpha_) return;
+    alpha_ = alpha;
+    VisibleChanges::Mark();
+}
 
 CanvasGroup::Effect CanvasGroup::Apply(Effect inherited) const {
     if (ignoreParentGroups_) return {alpha_, interactable_, blocksRaycasts_};

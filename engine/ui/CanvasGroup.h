@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/VisibleChanges.h"
 
 namespace Velm {
 class GameObject;
@@ -20,7 +21,10 @@ public:
     bool BlocksRaycasts() const { return blocksRaycasts_; }
     void SetBlocksRaycasts(bool on) { blocksRaycasts_ = on; }
     bool IgnoreParentGroups() const { return ignoreParentGroups_; }
-    void SetIgnoreParentGroups(bool on) { ignoreParentGroups_ = on; }
+    void SetIgnoreParentGroups(bool on) {
+        ignoreParentGroups_ = on;
+        VisibleChanges::Mark();
+    }
 
     // The combined values of every enabled group on the object and above it.
     struct Effect {

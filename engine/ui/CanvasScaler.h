@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/VisibleChanges.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -13,14 +14,26 @@ public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
     ScaleMode GetScaleMode() const { return mode_; }
-    void SetScaleMode(ScaleMode mode) { mode_ = mode; }
+    void SetScaleMode(ScaleMode mode) {
+        mode_ = mode;
+        VisibleChanges::Mark();
+    }
     Vector2 ReferenceResolution() const { return reference_; }
-    void SetReferenceResolution(Vector2 resolution) { reference_ = resolution; }
+    void SetReferenceResolution(Vector2 resolution) {
+        reference_ = resolution;
+        VisibleChanges::Mark();
+    }
     float MatchWidthOrHeight() const { return match_; }
-    void SetMatchWidthOrHeight(float match) { match_ = Mathf::Clamp01(match); }
+    void SetMatchWidthOrHeight(float match) {
+        match_ = Mathf::Clamp01(match);
+        VisibleChanges::Mark();
+    }
     // The factor used in ConstantPixelSize mode.
     float ConstantScaleFactor() const { return constantScale_; }
-    void SetConstantScaleFactor(float scale) { constantScale_ = scale; }
+    void SetConstantScaleFactor(float scale) {
+        constantScale_ = scale;
+        VisibleChanges::Mark();
+    }
 
     // The scale factor for a screen of this size in pixels.
     float ComputeScaleFactor(Vector2 screenSize) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/VisibleChanges.h"
 #include "engine/core/Component.h"
 
 namespace Velm::UI {
@@ -13,9 +14,15 @@ public:
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
 
     FitMode HorizontalFit() const { return horizontal_; }
-    void SetHorizontalFit(FitMode mode) { horizontal_ = mode; }
+    void SetHorizontalFit(FitMode mode) {
+        horizontal_ = mode;
+        VisibleChanges::Mark();
+    }
     FitMode VerticalFit() const { return vertical_; }
-    void SetVerticalFit(FitMode mode) { vertical_ = mode; }
+    void SetVerticalFit(FitMode mode) {
+        vertical_ = mode;
+        VisibleChanges::Mark();
+    }
 
     void Apply();
 

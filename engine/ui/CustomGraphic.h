@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/VisibleChanges.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UIMesh.h"
@@ -20,11 +21,17 @@ namespace Velm::UI {
 class CustomGraphic : public Graphic {
 public:
     // Samples this texture with the mesh's texture coordinates; none fills with the colours.
-    void SetTexture(std::shared_ptr<Texture> texture) { texture_ = std::move(texture); }
+    void SetTexture(std::shared_ptr<Texture> texture) {
+        texture_ = std::move(texture);
+        VisibleChanges::Mark();
+    }
     const std::shared_ptr<Texture>& GetTexture() const { return texture_; }
 
     // The subclass's shape inputs changed.
-    void SetVerticesDirty() { dirty_ = true; }
+    void SetVerticesDirty() {
+        dirty_ = true;
+        VisibleChanges::Mark();
+    }
     // Rebuilds the mesh now if it is out of date.
     void UpdateMesh();
     const UIMesh& Mesh() { UpdateMesh(); return mesh_; }

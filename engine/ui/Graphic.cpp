@@ -1,6 +1,7 @@
 #include "engine/ui/Graphic.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/VisibleChanges.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -15,10 +16,15 @@ void Graphic::Awake() { GetRectTransform(); }
 void Graphic::SetColor(Color color) {
     if (color_ == color) return;
     color_ = color;
+    VisibleChanges::Mark();
     OnColorChanged();
 }
 
-void Graphic::SetTint(Color tint) { tint_ = tint; }
+void Graphic::SetTint(Color tint) {
+    if (tint_ == tint) return;
+    tint_ = tint;
+    VisibleChanges::Mark();
+}
 
 RectTransform& Graphic::GetRectTransform() {
     if (!rect_) rect_ = &RectTransform::Ensure(gameObject());

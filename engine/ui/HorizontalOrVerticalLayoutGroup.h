@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/VisibleChanges.h"
 #include "engine/ui/LayoutGroup.h"
 
 namespace Velm::UI {
@@ -12,21 +13,45 @@ namespace Velm::UI {
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 public:
     float Spacing() const { return spacing_; }
-    void SetSpacing(float spacing) { spacing_ = spacing; }
+    void SetSpacing(float spacing) {
+        spacing_ = spacing;
+        VisibleChanges::Mark();
+    }
     bool ChildForceExpandWidth() const { return forceExpandWidth_; }
-    void SetChildForceExpandWidth(bool on) { forceExpandWidth_ = on; }
+    void SetChildForceExpandWidth(bool on) {
+        forceExpandWidth_ = on;
+        VisibleChanges::Mark();
+    }
     bool ChildForceExpandHeight() const { return forceExpandHeight_; }
-    void SetChildForceExpandHeight(bool on) { forceExpandHeight_ = on; }
+    void SetChildForceExpandHeight(bool on) {
+        forceExpandHeight_ = on;
+        VisibleChanges::Mark();
+    }
     bool ChildControlWidth() const { return controlWidth_; }
-    void SetChildControlWidth(bool on) { controlWidth_ = on; }
+    void SetChildControlWidth(bool on) {
+        controlWidth_ = on;
+        VisibleChanges::Mark();
+    }
     bool ChildControlHeight() const { return controlHeight_; }
-    void SetChildControlHeight(bool on) { controlHeight_ = on; }
+    void SetChildControlHeight(bool on) {
+        controlHeight_ = on;
+        VisibleChanges::Mark();
+    }
     bool ChildScaleWidth() const { return scaleWidth_; }
-    void SetChildScaleWidth(bool on) { scaleWidth_ = on; }
+    void SetChildScaleWidth(bool on) {
+        scaleWidth_ = on;
+        VisibleChanges::Mark();
+    }
     bool ChildScaleHeight() const { return scaleHeight_; }
-    void SetChildScaleHeight(bool on) { scaleHeight_ = on; }
+    void SetChildScaleHeight(bool on) {
+        scaleHeight_ = on;
+        VisibleChanges::Mark();
+    }
     bool ReverseArrangement() const { return reverse_; }
-    void SetReverseArrangement(bool on) { reverse_ = on; }
+    void SetReverseArrangement(bool on) {
+        reverse_ = on;
+        VisibleChanges::Mark();
+    }
 
     void ApplyLayout() override;
     float MinSize(int axis) override;

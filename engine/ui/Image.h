@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/VisibleChanges.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
 
@@ -25,26 +26,53 @@ public:
     using FillOrigin = int;
 
     const std::shared_ptr<Sprite>& GetSprite() const { return sprite_; }
-    void SetSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }
+    void SetSprite(std::shared_ptr<Sprite> sprite) {
+        sprite_ = std::move(sprite);
+        VisibleChanges::Mark();
+    }
     // Shown instead of the sprite while set (the pressed and disabled pictures of buttons).
-    void SetOverrideSprite(std::shared_ptr<Sprite> sprite) { override_ = std::move(sprite); }
+    void SetOverrideSprite(std::shared_ptr<Sprite> sprite) {
+        override_ = std::move(sprite);
+        VisibleChanges::Mark();
+    }
     const std::shared_ptr<Sprite>& ActiveSprite() const { return override_ ? override_ : sprite_; }
 
     Type GetType() const { return type_; }
-    void SetType(Type type) { type_ = type; }
+    void SetType(Type type) {
+        type_ = type;
+        VisibleChanges::Mark();
+    }
     bool PreserveAspect() const { return preserveAspect_; }
-    void SetPreserveAspect(bool on) { preserveAspect_ = on; }
+    void SetPreserveAspect(bool on) {
+        preserveAspect_ = on;
+        VisibleChanges::Mark();
+    }
     FillMethod GetFillMethod() const { return fillMethod_; }
-    void SetFillMethod(FillMethod method) { fillMethod_ = method; }
+    void SetFillMethod(FillMethod method) {
+        fillMethod_ = method;
+        VisibleChanges::Mark();
+    }
     float FillAmount() const { return fillAmount_; }
-    void SetFillAmount(float amount) { fillAmount_ = Mathf::Clamp01(amount); }
+    void SetFillAmount(float amount) {
+        fillAmount_ = Mathf::Clamp01(amount);
+        VisibleChanges::Mark();
+    }
     FillOrigin GetFillOrigin() const { return fillOrigin_; }
-    void SetFillOrigin(FillOrigin origin) { fillOrigin_ = origin; }
+    void SetFillOrigin(FillOrigin origin) {
+        fillOrigin_ = origin;
+        VisibleChanges::Mark();
+    }
     bool FillClockwise() const { return fillClockwise_; }
-    void SetFillClockwise(bool on) { fillClockwise_ = on; }
+    void SetFillClockwise(bool on) {
+        fillClockwise_ = on;
+        VisibleChanges::Mark();
+    }
     // Nine-slice borders are divided by this (2 draws them at half size).
     float PixelsPerUnitMultiplier() const { return ppuMultiplier_; }
-    void SetPixelsPerUnitMultiplier(float m) { ppuMultiplier_ = m > 0 ? m : 1; }
+    void SetPixelsPerUnitMultiplier(float m) {
+        ppuMultiplier_ = m > 0 ? m : 1;
+        VisibleChanges::Mark();
+    }
 
     // The sprite's size in canvas units.
     float PreferredWidth() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/VisibleChanges.h"
 #include "engine/core/Component.h"
 
 namespace Velm::UI {
@@ -9,19 +10,40 @@ namespace Velm::UI {
 class LayoutElement final : public Component {
 public:
     bool IgnoreLayout() const { return ignoreLayout_; }
-    void SetIgnoreLayout(bool on) { ignoreLayout_ = on; }
+    void SetIgnoreLayout(bool on) {
+        ignoreLayout_ = on;
+        VisibleChanges::Mark();
+    }
     float MinWidth() const { return minWidth_; }
-    void SetMinWidth(float v) { minWidth_ = v; }
+    void SetMinWidth(float v) {
+        minWidth_ = v;
+        VisibleChanges::Mark();
+    }
     float MinHeight() const { return minHeight_; }
-    void SetMinHeight(float v) { minHeight_ = v; }
+    void SetMinHeight(float v) {
+        minHeight_ = v;
+        VisibleChanges::Mark();
+    }
     float PreferredWidth() const { return preferredWidth_; }
-    void SetPreferredWidth(float v) { preferredWidth_ = v; }
+    void SetPreferredWidth(float v) {
+        preferredWidth_ = v;
+        VisibleChanges::Mark();
+    }
     float PreferredHeight() const { return preferredHeight_; }
-    void SetPreferredHeight(float v) { preferredHeight_ = v; }
+    void SetPreferredHeight(float v) {
+        preferredHeight_ = v;
+        VisibleChanges::Mark();
+    }
     float FlexibleWidth() const { return flexibleWidth_; }
-    void SetFlexibleWidth(float v) { flexibleWidth_ = v; }
+    void SetFlexibleWidth(float v) {
+        flexibleWidth_ = v;
+        VisibleChanges::Mark();
+    }
     float FlexibleHeight() const { return flexibleHeight_; }
-    void SetFlexibleHeight(float v) { flexibleHeight_ = v; }
+    void SetFlexibleHeight(float v) {
+        flexibleHeight_ = v;
+        VisibleChanges::Mark();
+    }
 
 private:
     bool ignoreLayout_ = false;

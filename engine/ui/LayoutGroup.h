@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/VisibleChanges.h"
 #include "engine/core/Component.h"
 #include "engine/render/TextMesh.h"
 
@@ -22,9 +23,15 @@ struct RectOffset {
 class LayoutGroup : public Component {
 public:
     RectOffset Padding() const { return padding_; }
-    void SetPadding(RectOffset padding) { padding_ = padding; }
+    void SetPadding(RectOffset padding) {
+        padding_ = padding;
+        VisibleChanges::Mark();
+    }
     TextAnchor ChildAlignment() const { return childAlignment_; }
-    void SetChildAlignment(TextAnchor alignment) { childAlignment_ = alignment; }
+    void SetChildAlignment(TextAnchor alignment) {
+        childAlignment_ = alignment;
+        VisibleChanges::Mark();
+    }
 
     virtual void ApplyLayout() = 0;
     void RebuildLayout();

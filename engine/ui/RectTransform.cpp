@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/VisibleChanges.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ContentSizeFitter.h"
@@ -28,12 +29,14 @@ void RectTransform::SetAnchorMin(Vector2 v) {
     if (anchorMin_ == v) return;
     anchorMin_ = v;
     dirty_ = true;
+    VisibleChanges::Mark();
 }
 
 void RectTransform::SetAnchorMax(Vector2 v) {
     if (anchorMax_ == v) return;
     anchorMax_ = v;
     dirty_ = true;
+    VisibleChanges::Mark();
 }
 
 void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
@@ -45,6 +48,7 @@ void RectTransform::SetPivot(Vector2 v) {
     if (pivot_ == v) return;
     pivot_ = v;
     dirty_ = true;
+    VisibleChanges::Mark();
 }
 
 Vector2 RectTransform::AnchoredPosition() {
@@ -57,12 +61,14 @@ void RectTransform::SetAnchoredPosition(Vector2 v) {
     if (anchoredPosition_ == v) return;
     anchoredPosition_ = v;
     dirty_ = true;
+    VisibleChanges::Mark();
 }
 
 void RectTransform::SetSizeDelta(Vector2 v) {
     if (sizeDelta_ == v) return;
     sizeDelta_ = v;
     dirty_ = true;
+    VisibleChanges::Mark();
 }
 
 Vector2 RectTransform::OffsetMin() { return AnchoredPosition() - Mul(sizeDelta_, pivot_); }

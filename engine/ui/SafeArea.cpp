@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/VisibleChanges.h"
 #include "engine/render/Screen.h"
 
 namespace Velm::UI {
@@ -33,12 +34,14 @@ void SafeArea::SimulateNotch(Insets insets) {
     simulating = true;
     phonePreset = false;
     simulated = insets;
+    VisibleChanges::Mark();
 }
 
 void SafeArea::ClearSimulation() {
     simulating = false;
     phonePreset = false;
     simulated = {};
+    VisibleChanges::Mark();
 }
 
 bool SafeArea::Simulating() { return simulating; }

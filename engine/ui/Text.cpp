@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/VisibleChanges.h"
 #include "engine/render/Font.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -14,6 +15,7 @@ namespace Velm::UI {
 void Text::SetOutline(float width, Color color) {
     outlineWidth_ = std::max(0.0f, width);
     outlineColor_ = color;
+    VisibleChanges::Mark();
 }
 
 float Text::PixelsPerUnit() {

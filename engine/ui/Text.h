@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/VisibleChanges.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/ui/Graphic.h"
@@ -24,29 +25,63 @@ public:
     enum class FontStyle { Normal, Bold };
 
     const std::string& GetText() const { return text_; }
-    void SetText(std::string text) { text_ = std::move(text); }
+    void SetText(std::string text) {
+        if (text == text_) return;
+        text_ = std::move(text);
+        VisibleChanges::Mark();
+    }
     // Null: the engine's built-in font.
     const std::shared_ptr<Font>& GetFont() const { return font_; }
-    void SetFont(std::shared_ptr<Font> font) { font_ = std::move(font); }
+    void SetFont(std::shared_ptr<Font> font) {
+        font_ = std::move(font);
+        VisibleChanges::Mark();
+    }
     int FontSize() const { return fontSize_; }
-    void SetFontSize(int size) { fontSize_ = size < 1 ? 1 : size; }
+    void SetFontSize(int size) {
+        fontSize_ = size < 1 ? 1 : size;
+        VisibleChanges::Mark();
+    }
     FontStyle GetFontStyle() const { return style_; }
-    void SetFontStyle(FontStyle style) { style_ = style; }
+    void SetFontStyle(FontStyle style) {
+        style_ = style;
+        VisibleChanges::Mark();
+    }
     TextAnchor Alignment() const { return alignment_; }
-    void SetAlignment(TextAnchor alignment) { alignment_ = alignment; }
+    void SetAlignment(TextAnchor alignment) {
+        alignment_ = alignment;
+        VisibleChanges::Mark();
+    }
     HorizontalOverflow GetHorizontalOverflow() const { return horizontal_; }
-    void SetHorizontalOverflow(HorizontalOverflow o) { horizontal_ = o; }
+    void SetHorizontalOverflow(HorizontalOverflow o) {
+        horizontal_ = o;
+        VisibleChanges::Mark();
+    }
     VerticalOverflow GetVerticalOverflow() const { return vertical_; }
-    void SetVerticalOverflow(VerticalOverflow o) { vertical_ = o; }
+    void SetVerticalOverflow(VerticalOverflow o) {
+        vertical_ = o;
+        VisibleChanges::Mark();
+    }
     float LineSpacing() const { return lineSpacing_; }
-    void SetLineSpacing(float spacing) { lineSpacing_ = spacing; }
+    void SetLineSpacing(float spacing) {
+        lineSpacing_ = spacing;
+        VisibleChanges::Mark();
+    }
     // Best fit: the largest size from min to max at which the whole text fits the rectangle.
     bool ResizeTextForBestFit() const { return bestFit_; }
-    void SetResizeTextForBestFit(bool on) { bestFit_ = on; }
+    void SetResizeTextForBestFit(bool on) {
+        bestFit_ = on;
+        VisibleChanges::Mark();
+    }
     int ResizeTextMinSize() const { return bestMin_; }
-    void SetResizeTextMinSize(int size) { bestMin_ = size < 1 ? 1 : size; }
+    void SetResizeTextMinSize(int size) {
+        bestMin_ = size < 1 ? 1 : size;
+        VisibleChanges::Mark();
+    }
     int ResizeTextMaxSize() const { return bestMax_; }
-    void SetResizeTextMaxSize(int size) { bestMax_ = size < 1 ? 1 : size; }
+    void SetResizeTextMaxSize(int size) {
+        bestMax_ = size < 1 ? 1 : size;
+        VisibleChanges::Mark();
+    }
     // An outline drawn around the glyphs (canvas units, 0 for none).
     void SetOutline(float width, Color color);
 
@@ -72,7 +107,10 @@ public:
     void Draw(Renderer& renderer, float groupAlpha) override;
 
     // Internal: the canvas pass hands each graphic its canvas's scale factor.
-    void SetCanvasScale(float scale) { canvasScale_ = scale; }
+    void SetCanvasScale(float scale) {
+        canvasScale_ = scale;
+        VisibleChanges::Mark();
+    }
 
 private:
     TextSettings SettingsAt(float ppu) const;

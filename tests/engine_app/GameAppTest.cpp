@@ -22,6 +22,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
@@ -144,6 +145,7 @@ TEST_F(HeadlessApp, RunsTheFramesAndSavesTheLastOne) {
         EXPECT_EQ(app.GetEngine().GetClock().FrameCount(), 5);
         EXPECT_EQ(recorder->updates, 5);
         EXPECT_NEAR(app.GetEngine().GetClock().Time(), 5.0 / 60.0, 1e-6) << "fixed 1/60 s frames";
+        EXPECT_EQ(app.GetGraphics().FramesDrawn(), 1) << "headless, only the saved frame is drawn";
     }
     EXPECT_EQ(events, (std::vector<std::string>{"quit"}));
     int w = 0, h = 0;
@@ -153,6 +155,45 @@ TEST_F(HeadlessApp, RunsTheFramesAndSavesTheLastOne) {
     EXPECT_EQ(c.r, 255);
     EXPECT_EQ(c.g, 0);
     fs::remove(shot);
+}
+
+// Recolours its sprite every frame and asks for a screenshot of frame 2 and frame 4.
+struct Photographer : Component {
+    SpriteRenderer* sprite = nullptr;
+    fs::path folder;
+    std::vector<bool> saved;
+    int frame = 0;
+    void Update() override {
+        ++frame;
+        sprite->SetColor(frame % 2 ? Color{1, 0, 0, 1} : Color{0, 0, 1, 1});
+        if (frame == 2 || frame == 4)
+            GameApp::Current()->RequestScreenshot(folder / ("frame" + std::to_string(frame) + ".png"),
+                                                  [this](bool ok) { saved.push_back(ok); });
+    }
+};
+
+TEST_F(HeadlessApp, ScreenshotsRequestedDuringTheRunShowTheirFrame) {
+    Photographer* photographer = nullptr;
+    GameApp app(Options(6));
+    ASSERT_TRUE(app.Ok());
+    fs::create_directories(data);
+    app.GetEngine().Scenes().Register("Test", [&](Scene&) {
+        GameObject::Create("Camera").AddComponent<Camera>().transform().SetPosition({0, 0, -10});
+        GameObject& s = GameObject::Create("Sprite");
+        auto& r = s.AddComponent<SpriteRenderer>();
+        r.SetSprite(Sprite::White());
+        r.SetSize({20, 20});
+        photographer = &s.AddComponent<Photographer>();
+        photographer->sprite = &r;
+        photographer->folder = data;
+    });
+    EXPECT_EQ(app.Run("Test"), 0);
+    EXPECT_EQ(photographer->saved, (std::vector<bool>{true, true}));
+    EXPECT_EQ(app.GetGraphics().FramesDrawn(), 2) << "no frame but the two looked at";
+    int w = 0, h = 0;
+    EXPECT_EQ(CentreOf(data / "frame2.png", w, h).b, 255);
+    EXPECT_EQ(CentreOf(data / "frame4.png", w, h).b, 255);
+    EXPECT_EQ(w, 540);
 }
 
 TEST_F(HeadlessApp, WindowEventsPauseAndQuit) {

@@ -141,3 +141,16 @@ TEST_F(DrawingApi, SteadyFramesMatchTheFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// Mesa's rasterisers go to SDL's software renderer; GPUs, whatever their vendor, do not.
+TEST(RendererChoice, SoftwareRasterisersAreToldFromGpus) {
+    for (const char* soft : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer", "Mesa swrast"})
+        EXPECT_TRUE(Velm::Graphics::IsSoftwareRasterizer(soft)) << soft;
+    for (const char* gpu : {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)",
+                            "NVIDIA GeForce GTX 1060/PCIe/SSE2", "Mali-G78", ""})
+        EXPECT_FALSE(Velm::Graphics::IsSoftwareRasterizer(gpu)) << gpu;
+}
+
+}  // namespace

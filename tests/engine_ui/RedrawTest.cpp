@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "UiTestSupport.h"
+#include "engine/core/VisibleChanges.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextMesh.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
+
+using namespace UiTest;
+
+namespace {
+
+// A world (camera, sprite, world text, a particle effect at rest) and a canvas (panel, text)
+// drawn by a headless window attached to the engine, which draws only the frames that need it.
+struct Redraw : ::testing::Test {
+    Engine engine;
+    Graphics graphics{GraphicsOptions{.headless = true}};
+    Camera* camera = nullptr;
+    SpriteRenderer* sprite = nullptr;
+    TextMesh* label = nullptr;
+    ParticleSystem* sparks = nullptr;
+    UI::Image* panel = nullptr;
+    UI::Text* caption = nullptr;
+    CanvasGroup* group = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(graphics.Ok()) << graphics.Error();
+        Velm::Screen::SetSize(540, 960);
+        graphics.Attach(engine);
+        GameObject& cam = GameObject::Create("Camera");
+        cam.transform().SetPosition({0, 0, -10});
+        camera = &cam.AddComponent<Camera>();
+        sprite = &GameObject::Create("Sprite").AddComponent<SpriteRenderer>();
+        sprite->SetSprite(Sprite::White());
+        label = &GameObject::Create("Label").AddComponent<TextMesh>();
+        label->SetText("3");
+        GameObject& fx = GameObject::Create("Sparks");
+        sparks = &fx.AddComponent<ParticleSystem>();
+        sparks->Settings().playOnAwake = false;
+        sparks->Settings().lifetime = {0.1f, 0.1f};
+        Canvas& canvas = MakeCanvas("Canvas");
+        panel = &MakeImage("Panel", canvas.transform(), {300, 200}, {0, 500});
+        group = &panel->gameObject().AddComponent<CanvasGroup>();
+        caption = &MakeRect("Caption", canvas.transform(), {400, 80}, {0, -500}).gameObject().AddComponent<UI::Text>();
+        caption->SetText("Level 1");
+        Settle();
+    }
+
+    void Step() { engine.Step(1.0 / 60); }
+    // Steps until a frame goes by undrawn (effects running out); false when that never happens.
+    bool Settle() {
+        for (int i = 0; i < 120; ++i)
+            if (FramesDrawnBy([] {}) == 0) return true;
+        return false;
+    }
+    // Frames drawn by one engine frame in which the change is made.
+    std::int64_t FramesDrawnBy(const std::function<void()>& change) {
+        const std::int64_t before = graphics.FramesDrawn();
+        change();
+        Step();
+        return graphics.FramesDrawn() - before;
+    }
+};
+
+TEST_F(Redraw, AFrameWithoutVisibleChangesIsNotDrawnAgain) {
+    ASSERT_TRUE(Settle());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(FramesDrawnBy([] {}), 0) << "frame " << i;
+    // Game code that writes the values things already have changes nothing on screen.
+    EXPECT_EQ(FramesDrawnBy([&] {
+                  sprite->transform().SetPosition(sprite->transform().Position());
+                  sprite->SetColor(sprite->GetColor());
+                  label->SetText("3");
+                  caption->SetText("Level 1");
+                  panel->SetColor(panel->GetColor());
+                  group->SetAlpha(group->Alpha());
+                  camera->SetOrthographicSize(camera->OrthographicSize());
+              }),
+              0);
+}
+
+TEST_F(Redraw, EveryKindOfVisibleChangeIsDrawn) {
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"sprite moved", [&] { sprite->transform().SetPosition({1, 0, 0}); }},
+        {"sprite turned", [&] { sprite->transform().SetLocalEulerAngles({0, 0, 30}); }},
+        {"sprite recoloured", [&] { sprite->SetColor({1, 0, 0, 1}); }},
+        {"sprite picture", [&] { sprite->SetSprite(Sprite::SoftDot()); }},
+        {"sprite hidden", [&] { sprite->gameObject().SetActive(false); }},
+        {"sprite shown", [&] { sprite->gameObject().SetActive(true); }},
+        {"world text", [&] { label->SetText("2"); }},
+        {"sorting order", [&] { label->SetSortingOrder(5); }},
+        {"object created", [&] { GameObject::Create("More").AddComponent<SpriteRenderer>().SetSprite(Sprite::White()); }},
+        {"object destroyed", [&] { GameObject::Destroy(GameObject::Find("More")); }},
+        {"particles emitted", [&] { sparks->Emit(3); }},
+        {"panel recoloured", [&] { panel->SetColor({0, 0, 1, 1}); }},
+        {"panel moved", [&] { panel->GetRectTransform().SetAnchoredPosition({0, 400}); }},
+        {"panel resized", [&] { panel->GetRectTransform().SetSizeDelta({200, 200}); }},
+        {"group faded", [&] { group->SetAlpha(0.5f); }},
+        {"canvas text", [&] { caption->SetText("Level 2"); }},
+        {"camera moved", [&] { camera->transform().SetPosition({0, 1, -10}); }},
+        {"camera zoomed", [&] { camera->SetOrthographicSize(6); }},
+        {"camera background", [&] { camera->SetBackgroundColor({0, 0.5f, 0, 1}); }},
+    };
+    for (const auto& [what, change] : changes) {
+        ASSERT_TRUE(Settle()) << "before " << what;
+        EXPECT_EQ(FramesDrawnBy(change), 1) << what;
+    }
+}
+
+TEST_F(Redraw, ParticlesDrawEveryFrameTheyLiveAndThenStop) {
+    EXPECT_EQ(FramesDrawnBy([&] { sparks->Emit(2); }), 1);
+    EXPECT_EQ(FramesDrawnBy([] {}), 1) << "the particles moved";
+    EXPECT_TRUE(Settle()) << "they died out and the frames with them";
+    EXPECT_EQ(sparks->ParticleCount(), 0);
+}
+
+TEST_F(Redraw, HiddenWindowsDrawNothingAndRequestedFramesAlwaysDraw) {
+    graphics.SetVisible(false);
+    EXPECT_EQ(FramesDrawnBy([&] { sprite->SetColor({1, 0, 0, 1}); }), 0) << "minimised or unfocused";
+    graphics.SetVisible(true);
+    EXPECT_EQ(FramesDrawnBy([] {}), 1) << "shown again, the window gets its picture back";
+
+    EXPECT_EQ(FramesDrawnBy([&] { graphics.RequestDraw(); }), 1) << "a screenshot of an unchanged frame";
+    EXPECT_EQ(FramesDrawnBy([] {}), 0) << "a request is for one frame";
+
+    graphics.SetDrawOnRequestOnly(true);
+    EXPECT_EQ(FramesDrawnBy([&] { sprite->SetColor({0, 1, 0, 1}); }), 0) << "headless: nobody looks";
+    EXPECT_EQ(FramesDrawnBy([&] { graphics.RequestDraw(); }), 1);
+}
+
+}  // namespace
