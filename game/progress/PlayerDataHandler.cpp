@@ -1,7 +1,9 @@
 #include "game/progress/PlayerDataHandler.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -56,6 +58,13 @@ std::optional<PlayerData> Parse(const std::string& raw) {
         Velm::Log::Warning(text + "; those members keep their defaults");
     }
     return data;
+}
+
+// A stock changed by a signed amount, worked out in 64 bits and held within 0 ... INT_MAX: it never
+// goes negative and never wraps.
+int AddToStock(int stock, int value) {
+    const std::int64_t sum = static_cast<std::int64_t>(stock) + value;
+    return static_cast<int>(std::clamp<std::int64_t>(sum, 0, std::numeric_limits<int>::max()));
 }
 
 // Level 1 is the floor even when the collection is missing: that is the level the player would
@@ -199,27 +208,27 @@ bool PlayerDataHandler::IsPurchasedProduct(std::string_view productId) {
 
 int PlayerDataHandler::GetCurrentSwapCount() { return Load().CurrentSwapCount; }
 void PlayerDataHandler::UpdateSwapCount(int value) {
-    Update([&](PlayerData& d) { d.CurrentSwapCount += value; });
+    Update([&](PlayerData& d) { d.CurrentSwapCount = AddToStock(d.CurrentSwapCount, value); });
 }
 
 int PlayerDataHandler::GetCurrentHammerCount() { return Load().CurrentHammerCount; }
 void PlayerDataHandler::UpdateHammerCount(int value) {
-    Update([&](PlayerData& d) { d.CurrentHammerCount += value; });
+    Update([&](PlayerData& d) { d.CurrentHammerCount = AddToStock(d.CurrentHammerCount, value); });
 }
 
 int PlayerDataHandler::GetCurrentCoolerCount() { return Load().CurrentCoolerCount; }
 void PlayerDataHandler::UpdateCoolerCount(int value) {
-    Update([&](PlayerData& d) { d.CurrentCoolerCount += value; });
+    Update([&](PlayerData& d) { d.CurrentCoolerCount = AddToStock(d.CurrentCoolerCount, value); });
 }
 
 int PlayerDataHandler::GetCurrentDisruptorCount() { return Load().CurrentDisruptorCount; }
 void PlayerDataHandler::UpdateDisruptorCount(int value) {
-    Update([&](PlayerData& d) { d.CurrentDisruptorCount += value; });
+    Update([&](PlayerData& d) { d.CurrentDisruptorCount = AddToStock(d.CurrentDisruptorCount, value); });
 }
 
 int PlayerDataHandler::GetCurrentBasketCount() { return Load().CurrentBasketCount; }
 void PlayerDataHandler::UpdateBasketCount(int value) {
-    Update([&](PlayerData& d) { d.CurrentBasketCount += value; });
+    Update([&](PlayerData& d) { d.CurrentBasketCount = AddToStock(d.CurrentBasketCount, value); });
 }
 
 }  // namespace Quillmoor

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -188,6 +189,19 @@ TEST_F(PlayerDataTest, UpdatersReplaceOrAddAndStarsKeepTheBest) {
     EXPECT_EQ(Velm::DumpJson(StoredJson()["ListStarData"]), R"([{"Level":4,"Star":3},{"Level":1,"Star":2}])");
     // Every update is its own save and its own cloud mark.
     EXPECT_EQ(backups_.size(), 13u);
+}
+
+// A booster stock never goes below 0 and never wraps past the largest int.
+TEST_F(PlayerDataTest, BoosterStockStaysWithinZeroAndTheLargestInt) {
+    PlayerData fresh = PlayerData::CreateFresh(500);
+    PlayerDataHandler::SaveData(fresh, true, false);
+    PlayerDataHandler::UpdateHammerCount(-5);
+    EXPECT_EQ(PlayerDataHandler::GetCurrentHammerCount(), 0);
+    PlayerDataHandler::UpdateDisruptorCount(std::numeric_limits<int>::max());
+    PlayerDataHandler::UpdateDisruptorCount(1);
+    EXPECT_EQ(PlayerDataHandler::GetCurrentDisruptorCount(), std::numeric_limits<int>::max());
+    PlayerDataHandler::UpdateBasketCount(std::numeric_limits<int>::min());
+    EXPECT_EQ(PlayerDataHandler::GetCurrentBasketCount(), 0);
 }
 
 TEST_F(PlayerDataTest, WalletTimeOnlyMovesWithTheCoinTotalAndStrictlyIncreases) {
