@@ -12,6 +12,9 @@
 #include "PlayRunner.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Json.h"
+#include "engine/platform/Prefs.h"
+#include "game/progress/PlayerData.h"
+#include "game/progress/PlayerDataHandler.h"
 #include "game/rules/LevelData.h"
 #include "game/rules/LevelLoader.h"
 
@@ -181,7 +184,7 @@ TEST_F(PlayToolTest, TraceHasOneLinePerTapAndTheOutcome) {
     for (std::size_t i = 0; i < 5; ++i) {
         const Velm::Json& line = lines[i];
         SCOPED_TRACE(i);
-        for (const char* member : {"turn", "board", "tray", "customers", "coins", "timeLeft", "stars", "state"})
+        for (const char* member : {"turn", "board", "tray", "customers", "boosters", "coins", "timeLeft", "stars", "state"})
             EXPECT_TRUE(line.contains(member)) << member;
         EXPECT_EQ(line["turn"], static_cast<int>(i) + 1);
         ASSERT_EQ(line["board"].size(), 6u);
@@ -275,6 +278,15 @@ TEST_F(PlayToolTest, BadInputExitsTwoWithAMessage) {
          {"--level", Variant("Level_15", [](Velm::Json& d) { d["customers"][0]["foodRequirements"][0]["requiredAmount"] = 715827883; }),
           "--bot"},
          "requiredAmount"},
+        {"the basket is no aimed booster", {"--level", level.string(), "--script", WriteFile("e.txt", "booster basket 0 3\n").string()},
+         "e.txt:1: \"booster\" takes swap, hammer, cooler or disruptor"},
+        {"booster off the board", {"--level", level.string(), "--script", WriteFile("f.txt", "booster swap 0 6\n").string()},
+         "is not on the board"},
+        {"booster without a cell", {"--level", level.string(), "--script", WriteFile("g.txt", "booster hammer\n").string()}, "g.txt:1"},
+        {"no such food", {"--level", level.string(), "--script", WriteFile("h.txt", "basket Apples\n").string()},
+         "h.txt:1: \"basket\" takes a food by name"},
+        {"a food the level does not offer", {"--level", level.string(), "--script", WriteFile("i.txt", "basket Kiwi\n").string()},
+         "line 1: the level's basket has no Kiwi (it offers Apple)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,4 +294,83 @@ TEST_F(PlayToolTest, BadInputExitsTwoWithAMessage) {
         EXPECT_EQ(r.code, 2);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+}
+
+// Scripted boosters: each line names the booster and shows the stock after it; one used up is
+// refused the next time, one that finds nothing to treat costs nothing, and neither counts as a
+// turn.
+TEST_F(PlayToolTest, ScriptedBoostersShowInTheTraceWithTheStock) {
+    const fs::path level = WriteLevel("Level_4", kThreeApples, {{{FoodType::Apple, 1}}, {{FoodType::Banana, 1}}});
+    const fs::path script = WriteFile("script.txt",
+                                      "booster hammer 2 3   # the frozen banana\n"
+                                      "booster hammer 2 3   # none left\n"
+                                      "booster cooler 0 3   # nothing decays\n"
+                                      "booster swap 1 4     # the kiwi becomes the customer's apple\n"
+                                      "basket Apple\n"
+                                      "tap 1 4\n");
+    const fs::path trace = dir / "trace.jsonl";
+    const Run r = Tool({"--level", level.string(), "--script", script.string(), "--trace", trace.string()});
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.out.find("after 1 turns (1 taps, 3 boosters)"), std::string::npos) << r.out;
+    const std::vector<Velm::Json> lines = Lines(trace);
+    ASSERT_EQ(lines.size(), 7u);
+    const auto stock = [](int swap, int hammer, int cooler, int disruptor, int basket) {
+        return Velm::Json{{"Swap", swap}, {"Hammer", hammer}, {"Cooler", cooler}, {"Disruptor", disruptor}, {"Basket", basket}};
+    };
+    EXPECT_EQ(lines[0]["booster"], "Hammer");
+    EXPECT_EQ(lines[0]["tap"], (Velm::Json{2, 3}));
+    EXPECT_EQ(lines[0]["refused"], false);
+    EXPECT_EQ(lines[0]["board"][3], (Velm::Json{"Apple", "Apple", "Banana"}));
+    EXPECT_EQ(lines[0]["boosters"], stock(1, 0, 1, 1, 1));
+    EXPECT_EQ(lines[1]["refused"], true);
+    EXPECT_EQ(lines[2]["booster"], "Cooler");
+    EXPECT_EQ(lines[2]["refused"], true);
+    EXPECT_EQ(lines[2]["boosters"], stock(1, 0, 1, 1, 1));
+    EXPECT_EQ(lines[3]["booster"], "Swap");
+    EXPECT_EQ(lines[3]["board"][4][1], "Apple");
+    EXPECT_EQ(lines[3]["boosters"], stock(0, 0, 1, 1, 1));
+    EXPECT_EQ(lines[4]["basket"], "Apple");
+    EXPECT_FALSE(lines[4].contains("tap"));
+    EXPECT_EQ(lines[4]["refused"], false);
+    EXPECT_EQ(lines[4]["boosters"], stock(0, 0, 1, 1, 0));
+    int apples = 0;
+    for (const Velm::Json& row : lines[4]["board"])
+        for (const Velm::Json& piece : row) apples += piece == "Apple";
+    EXPECT_EQ(apples, 5);
+    EXPECT_EQ(lines[5]["tap"], (Velm::Json{1, 4}));
+    EXPECT_EQ(lines[5]["tray"][0], "Apple");
+    EXPECT_EQ(lines[5]["boosters"], stock(0, 0, 1, 1, 0));
+    EXPECT_EQ(lines[6]["turns"], 1);
+}
+
+// Two apples in the tray and every piece left frozen: without boosters nothing can be taken and
+// the customer's patience runs out; with the player's stock the bot frees an apple (a hammer, or
+// a basket of apples) and wins.
+TEST_F(PlayToolTest, TheBotUsesABoosterWhenItWouldOtherwiseLose) {
+    const fs::path level = WriteLevel("Level_6", {{"Apple/F", "Apple", "Apple"}, {"Kiwi/F", "Lemon/F", "Lime/F"}, {"Pear/F", "Peach/F", "Mango/F"}},
+                                      {{{FoodType::Apple, 1}}});
+    const auto play = [&](const fs::path& data) {
+        Play::PlayOptions options;
+        options.level = level;
+        options.dataDir = data;
+        return Play::RunPlay(options);
+    };
+
+    const fs::path none = dir / "none";
+    fs::create_directories(none);
+    ASSERT_TRUE(Velm::Prefs::Open(none / "preferences.db"));
+    PlayerDataHandler::ResetCache();
+    PlayerData empty;
+    empty.CurrentSwapCount = empty.CurrentHammerCount = empty.CurrentCoolerCount = empty.CurrentDisruptorCount =
+        empty.CurrentBasketCount = 0;
+    PlayerDataHandler::SaveData(empty, true, false);
+    Velm::Prefs::Close();
+    const Play::PlayResult without = play(none);
+    EXPECT_EQ(without.outcome, "loss");
+    EXPECT_EQ(without.boosters, 0);
+
+    const Play::PlayResult with = play(dir / "stock");
+    EXPECT_EQ(with.outcome, "win");
+    EXPECT_EQ(with.boosters, 1);
+    EXPECT_EQ(with.turns, 3);
 }

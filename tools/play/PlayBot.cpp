@@ -17,6 +17,7 @@
 #include "game/rules/LevelData.h"
 #include "game/rules/SlotManager.h"
 #include "game/rules/TrayRules.h"
+#include "game/rules/turn/BoosterManager.h"
 
 namespace Quillmoor::Play {
 
@@ -254,25 +255,117 @@ double Score(const Situation& s, int x, int y) {
     return score;
 }
 
-}  // namespace
+struct BestTap {
+    std::optional<GridPosition> cell;
+    double score = -std::numeric_limits<double>::infinity();
+};
 
-std::optional<GridPosition> ChooseTap(const IngameManager& session) {
-    if (!session.gridManager || !session.slotManager || !session.currentLevelData) return std::nullopt;
-    const Situation s = Read(session);
-    std::optional<GridPosition> best;
-    double bestScore = -std::numeric_limits<double>::infinity();
+BestTap ChooseTap(const Situation& s) {
+    BestTap best;
     for (int x = 0; x < s.width; ++x) {
         for (int y = 0; y < kRows; ++y) {
             const Piece& p = s.columns[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
             if (!p.present || p.state == FoodState::Frozen) continue;
             const double score = Score(s, x, y);
-            if (score > bestScore) {
-                bestScore = score;
-                best = GridPosition{x, y};
+            if (score > best.score) {
+                best.score = score;
+                best.cell = GridPosition{x, y};
             }
         }
     }
     return best;
+}
+
+bool Loses(double score) { return score < kLose / 2; }
+
+// The food a swap at `cell` brings in, by the board's own rule: the tray's most numerous food,
+// else the customers' most urgent, else the board's most crowded apart from the cell.
+FoodType SwapFood(const IngameManager& session, GridPosition cell) {
+    FoodType type = FoodType::None;
+    session.slotManager->GetRainbowInsertIndex(type);
+    if (type == FoodType::None && session.customerManager) type = session.customerManager->GetMostUrgentNeededFoodType();
+    if (type == FoodType::None) type = session.gridManager->GetMostCrowdedFoodTypeOnGrid(cell);
+    return type;
+}
+
+// The booster from the stock after which the best tap scores highest, when that tap does not lose.
+std::optional<PlayMove> ChooseBooster(const IngameManager& session, const Situation& s) {
+    std::array<int, 5> stock{};
+    for (int i = 0; i < 5; ++i) stock[static_cast<std::size_t>(i)] = BoosterManager::Stock(static_cast<PowerUpType>(i));
+    const auto have = [&stock](PowerUpType type) { return stock[static_cast<std::size_t>(type)] > 0; };
+
+    std::optional<PlayMove> best;
+    double bestScore = kLose / 2;
+    const auto consider = [&](const PlayMove& move, const Situation& after) {
+        const BestTap tap = ChooseTap(after);
+        if (tap.cell && tap.score > bestScore) {
+            bestScore = tap.score;
+            best = move;
+        }
+    };
+    for (int x = 0; x < s.width; ++x) {
+        for (int y = 0; y < kRows; ++y) {
+            const Piece& p = s.columns[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+            if (!p.present) continue;
+            const GridPosition cell{x, y};
+            Situation after = s;
+            Piece& changed = after.columns[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+            if (p.state == FoodState::Frozen) {
+                if (!have(PowerUpType::Hammer)) continue;
+                changed.state = FoodState::Normal;
+                consider({PlayMove::Kind::Booster, cell, PowerUpType::Hammer, FoodType::None}, after);
+                continue;
+            }
+            if (p.state == FoodState::Decay && have(PowerUpType::Cooler)) {
+                changed.state = FoodState::Normal;
+                consider({PlayMove::Kind::Booster, cell, PowerUpType::Cooler, FoodType::None}, after);
+            }
+            if (p.state == FoodState::Bomb && have(PowerUpType::Disruptor)) {
+                changed.state = FoodState::Normal;
+                consider({PlayMove::Kind::Booster, cell, PowerUpType::Disruptor, FoodType::None}, after);
+            }
+            if (have(PowerUpType::Swap)) {
+                const FoodType food = SwapFood(session, cell);
+                if (food == FoodType::None) continue;
+                changed = Piece{food, FoodState::Normal, 0, false, true};
+                consider({PlayMove::Kind::Booster, cell, PowerUpType::Swap, FoodType::None}, after);
+            }
+        }
+    }
+    if (have(PowerUpType::Basket)) {
+        // The piece lands on a random empty cell; the bot counts on the top of the lowest stack.
+        int lowest = -1;
+        for (int x = 0; x < s.width; ++x)
+            if (lowest < 0 || TopRow(s.columns[static_cast<std::size_t>(x)]) > TopRow(s.columns[static_cast<std::size_t>(lowest)]))
+                lowest = x;
+        const int y = lowest < 0 ? -1 : TopRow(s.columns[static_cast<std::size_t>(lowest)]) - 1;
+        if (y >= 0) {
+            for (const FoodSpawnData& entry : session.currentLevelData->availableFoods) {
+                if (entry.foodType == FoodType::None) continue;
+                Situation after = s;
+                after.columns[static_cast<std::size_t>(lowest)][static_cast<std::size_t>(y)] =
+                    Piece{entry.foodType, FoodState::Normal, 0, false, true};
+                consider({PlayMove::Kind::Basket, {}, PowerUpType::Basket, entry.foodType}, after);
+            }
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+std::optional<PlayMove> ChooseMove(const IngameManager& session, bool boostersAllowed) {
+    if (!session.gridManager || !session.slotManager || !session.currentLevelData) return std::nullopt;
+    const Situation s = Read(session);
+    const BestTap tap = ChooseTap(s);
+    if (tap.cell && !Loses(tap.score)) return PlayMove{PlayMove::Kind::Tap, *tap.cell, PowerUpType::Swap, FoodType::None};
+    // With every order served the level is being won: nothing is lost by waiting.
+    const bool needed = std::any_of(s.presentNeed.begin(), s.presentNeed.end(), [](const auto& n) { return n.second > 0; }) ||
+                        std::any_of(s.queuedNeed.begin(), s.queuedNeed.end(), [](const auto& n) { return n.second > 0; });
+    if (boostersAllowed && needed)
+        if (std::optional<PlayMove> booster = ChooseBooster(session, s)) return booster;
+    if (tap.cell) return PlayMove{PlayMove::Kind::Tap, *tap.cell, PowerUpType::Swap, FoodType::None};
+    return std::nullopt;
 }
 
 }  // namespace Quillmoor::Play

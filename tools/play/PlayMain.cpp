@@ -89,7 +89,9 @@ int main(int argc, char** argv) {
     Velm::Log::SetStderrLevel(Velm::LogLevel::Error);
     const Quillmoor::Play::PlayResult result = Quillmoor::Play::RunPlay(options);
     if (result.exitCode == 2) return Bad(result.error);
-    std::cout << result.outcome << " after " << result.turns << " turns (" << result.taps << " taps), "
+    std::cout << result.outcome << " after " << result.turns << " turns (" << result.taps << " taps";
+    if (result.boosters > 0) std::cout << ", " << result.boosters << (result.boosters == 1 ? " booster" : " boosters");
+    std::cout << "), "
               << result.timeLeft << " s left, " << result.frames << " frames\n";
     return result.exitCode;
 }

@@ -26,6 +26,7 @@
 #include "game/rules/LevelData.h"
 #include "game/rules/LevelLoader.h"
 #include "game/rules/LevelValidator.h"
+#include "game/rules/turn/BoosterManager.h"
 #include "game/rules/turn/TurnManager.h"
 
 namespace Quillmoor::Play {
@@ -90,10 +91,11 @@ public:
         session_ = IngameManager::Instance;
         if (!session_) return;
         turn_ = session_->gameObject().GetComponent<TurnManager>();
+        boosters_ = session_->gameObject().GetComponent<BoosterManager>();
     }
     ~Game() { engine_.Scenes().UnloadAll(); }
 
-    bool Ready() const { return session_ && turn_ && session_->gridManager && session_->slotManager && Velm::Camera::Main(); }
+    bool Ready() const { return session_ && turn_ && boosters_ && session_->gridManager && session_->slotManager && Velm::Camera::Main(); }
     const IngameManager& Session() const { return *session_; }
     std::int64_t Frames() const { return frames_; }
     bool OutOfFrames() const { return frames_ >= frameBudget_; }
@@ -161,6 +163,7 @@ public:
         const Velm::Vector3 screen = Velm::Camera::Main()->WorldToScreenPoint(world);
         const auto handled = turn_->ReleasesHandled();
         const auto started = turn_->TurnsStarted();
+        const auto aims = boosters_->AimsStarted();
         // A press and release that both fall in a moment when taps are not accepted (a hazard
         // starting to resolve) are not seen at all; a player taps again, and so does the runner.
         int sinceTap = kRetapFrames;
@@ -174,6 +177,12 @@ public:
             ++sinceTap;
         }
         result.made = true;
+        if (boosters_->AimsStarted() != aims) {
+            // The release aimed the chosen booster.
+            while (boosters_->Aiming() && !OutOfFrames()) Step();
+            result.refused = !boosters_->LastAimCompleted();
+            return result;
+        }
         if (turn_->TurnsStarted() == started) {
             result.refused = true;  // no piece there
             return result;
@@ -181,6 +190,23 @@ public:
         while (turn_->TurnRunning() && !OutOfFrames()) Step();
         result.refused = turn_->LastTurnRefused();
         return result;
+    }
+    // Chooses a booster, as its button does, and aims it at cell (x, y) with a tap. Refused without
+    // a tap when there is none in stock.
+    TapOutcome Booster(PowerUpType type, int x, int y) {
+        TapOutcome result;
+        if (!WaitUntilAccepting()) return result;
+        if (!boosters_->ChooseBooster(type)) return {true, true};
+        result = Tap(x, y);
+        // A tap that was never taken leaves no prompt behind for the next command.
+        boosters_->ClosePrompt(false);
+        return result;
+    }
+    // Opens the basket and picks a food, as its chooser does.
+    TapOutcome Basket(FoodType food) {
+        if (!WaitUntilAccepting()) return {};
+        if (!boosters_->ChooseBooster(PowerUpType::Basket)) return {true, true};
+        return {true, !boosters_->ChooseBasketFood(food)};
     }
 
 private:
@@ -190,6 +216,7 @@ private:
     bool started_ = false;
     IngameManager* session_ = nullptr;
     TurnManager* turn_ = nullptr;
+    BoosterManager* boosters_ = nullptr;
 };
 
 }  // namespace
@@ -228,7 +255,17 @@ PlayResult RunPlay(const PlayOptions& options) {
     const int width = level->gridData.gridWidth;
     if (options.script) {
         for (const PlayCommand& c : options.script->commands) {
-            if (c.kind != PlayCommand::Kind::Tap) continue;
+            if (c.kind == PlayCommand::Kind::Basket) {
+                const auto& foods = level->availableFoods;
+                if (std::none_of(foods.begin(), foods.end(), [&c](const FoodSpawnData& f) { return f.foodType == c.food; })) {
+                    std::string offered;
+                    for (const FoodSpawnData& f : foods) offered += (offered.empty() ? "" : ", ") + std::string(FoodTypeName(f.foodType));
+                    return bad("line " + std::to_string(c.line) + ": the level's basket has no " + std::string(FoodTypeName(c.food)) +
+                               " (it offers " + (offered.empty() ? std::string("nothing") : offered) + ")");
+                }
+                continue;
+            }
+            if (c.kind != PlayCommand::Kind::Tap && c.kind != PlayCommand::Kind::Booster) continue;
             if (c.x < 0 || c.x >= width || c.y < 0 || c.y >= GridManager::VISIBLE_ROWS)
                 return bad("line " + std::to_string(c.line) + ": cell (" + std::to_string(c.x) + ", " + std::to_string(c.y) +
                            ") is not on the board (" + std::to_string(width) + " columns, " +
@@ -258,33 +295,57 @@ PlayResult RunPlay(const PlayOptions& options) {
         // setting them up loads every picture and sound.
         game.WaitUntilStarted();
         const auto playStart = std::chrono::steady_clock::now();
-        const auto record = [&](int x, int y, const Game::TapOutcome& tap) {
-            ++result.taps;
-            if (!tap.refused) ++result.turns;
-            WriteLine(options.trace, TapRecord(game.Session(), result.taps, x, y, tap.refused));
+        int moves = 0;
+        // Makes one move and writes its line; whether it was refused.
+        const auto play = [&](const PlayMove& move) {
+            Game::TapOutcome outcome;
+            switch (move.kind) {
+                case PlayMove::Kind::Tap: outcome = game.Tap(move.cell.x, move.cell.y); break;
+                case PlayMove::Kind::Booster: outcome = game.Booster(move.booster, move.cell.x, move.cell.y); break;
+                case PlayMove::Kind::Basket: outcome = game.Basket(move.food); break;
+            }
+            if (!outcome.made) return false;
+            ++moves;
+            const IngameManager& session = game.Session();
+            Velm::Json line;
+            if (move.kind == PlayMove::Kind::Tap) {
+                ++result.taps;
+                if (!outcome.refused) ++result.turns;
+                line = TapRecord(session, moves, move.cell.x, move.cell.y, outcome.refused);
+            } else {
+                if (!outcome.refused) ++result.boosters;
+                line = move.kind == PlayMove::Kind::Basket
+                           ? BasketRecord(session, moves, move.food, outcome.refused)
+                           : BoosterRecord(session, moves, move.booster, move.cell.x, move.cell.y, outcome.refused);
+            }
+            WriteLine(options.trace, line);
+            return outcome.refused;
         };
         if (options.script) {
             for (const PlayCommand& c : options.script->commands) {
                 if (game.Over()) break;
-                if (c.kind == PlayCommand::Kind::Wait) {
-                    game.Wait(c.seconds);
-                    continue;
+                switch (c.kind) {
+                    case PlayCommand::Kind::Wait: game.Wait(c.seconds); break;
+                    case PlayCommand::Kind::Tap: play({PlayMove::Kind::Tap, {c.x, c.y}, PowerUpType::Swap, FoodType::None}); break;
+                    case PlayCommand::Kind::Booster: play({PlayMove::Kind::Booster, {c.x, c.y}, c.booster, FoodType::None}); break;
+                    case PlayCommand::Kind::Basket: play({PlayMove::Kind::Basket, {}, PowerUpType::Basket, c.food}); break;
                 }
-                const Game::TapOutcome tap = game.Tap(c.x, c.y);
-                if (tap.made) record(c.x, c.y, tap);
             }
             game.Settle();
         } else {
+            // A refused booster is not tried again before the next tap.
+            bool boostersAllowed = true;
             while (game.WaitUntilAccepting()) {
-                const std::optional<GridPosition> choice = ChooseTap(game.Session());
-                if (!choice) {
+                const std::optional<PlayMove> move = ChooseMove(game.Session(), boostersAllowed);
+                if (!move) {
                     // Nothing can be taken now (every piece frozen, or the board empty while a
                     // rise or a customer is still to come): let a moment pass.
                     game.Wait(0.25);
                     continue;
                 }
-                const Game::TapOutcome tap = game.Tap(choice->x, choice->y);
-                if (tap.made) record(choice->x, choice->y, tap);
+                const bool refused = play(*move);
+                if (move->kind == PlayMove::Kind::Tap) boostersAllowed = true;
+                else if (refused) boostersAllowed = false;
             }
             game.Settle();
         }

@@ -23,7 +23,8 @@ struct PlayOptions {
 struct PlayResult {
     std::string outcome = "none";  // "win", "loss" or "none"
     int turns = 0;                 // finished turns that were not refused
-    int taps = 0;                  // taps made, refused ones included
+    int taps = 0;                  // taps made, refused ones included (boosters apart)
+    int boosters = 0;              // boosters used (aimed ones that acted and baskets that landed)
     float timeLeft = 0;
     std::int64_t frames = 0;       // frames stepped
     double playSeconds = 0;        // wall time from the start of play to its end

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <sstream>
 
 namespace Quillmoor::Play {
@@ -30,6 +32,15 @@ bool ReadSeconds(std::string_view word, double& value) {
     return ec == std::errc() && end == word.data() + word.size() && std::isfinite(value) && value >= 0;
 }
 
+// The boosters aimed at a piece, by their lower-case names.
+std::optional<PowerUpType> AimedBooster(std::string_view word) {
+    constexpr std::pair<std::string_view, PowerUpType> kNames[] = {
+        {"swap", PowerUpType::Swap}, {"hammer", PowerUpType::Hammer}, {"cooler", PowerUpType::Cooler}, {"disruptor", PowerUpType::Disruptor}};
+    for (const auto& [name, type] : kNames)
+        if (word == name) return type;
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool ParsePlayScript(std::string_view text, std::string_view source, PlayScript& script, std::string& error) {
@@ -53,19 +64,40 @@ bool ParsePlayScript(std::string_view text, std::string_view source, PlayScript&
         };
         PlayCommand command;
         command.line = lineNumber;
+        // The cell named by the last two words.
+        const auto readCell = [&]() {
+            const std::string_view x = words[words.size() - 2], y = words.back();
+            if (ReadInt(x, command.x) && ReadInt(y, command.y)) return true;
+            return fail("\"" + std::string(words[0]) + "\" takes two whole numbers, found \"" + std::string(x) + " " +
+                        std::string(y) + "\"");
+        };
         if (words[0] == "tap") {
             if (words.size() != 3) return fail("\"tap\" takes a column and a row: tap X Y");
             command.kind = PlayCommand::Kind::Tap;
-            if (!ReadInt(words[1], command.x) || !ReadInt(words[2], command.y))
-                return fail("\"tap\" takes two whole numbers, found \"" + std::string(words[1]) + " " +
-                            std::string(words[2]) + "\"");
+            if (!readCell()) return false;
         } else if (words[0] == "wait") {
             if (words.size() != 2) return fail("\"wait\" takes a number of seconds: wait S");
             command.kind = PlayCommand::Kind::Wait;
             if (!ReadSeconds(words[1], command.seconds))
                 return fail("\"wait\" takes seconds of 0 or more, found \"" + std::string(words[1]) + "\"");
+        } else if (words[0] == "booster") {
+            if (words.size() != 4) return fail("\"booster\" takes a booster, a column and a row: booster swap|hammer|cooler|disruptor X Y");
+            command.kind = PlayCommand::Kind::Booster;
+            const std::optional<PowerUpType> type = AimedBooster(words[1]);
+            if (!type)
+                return fail("\"booster\" takes swap, hammer, cooler or disruptor, found \"" + std::string(words[1]) +
+                            "\" (the basket has a command of its own: basket FOOD)");
+            command.booster = *type;
+            if (!readCell()) return false;
+        } else if (words[0] == "basket") {
+            if (words.size() != 2) return fail("\"basket\" takes a food: basket FOOD");
+            command.kind = PlayCommand::Kind::Basket;
+            const std::optional<FoodType> food = ParseFoodType(words[1]);
+            if (!food || *food == FoodType::None)
+                return fail("\"basket\" takes a food by name, such as Apple, found \"" + std::string(words[1]) + "\"");
+            command.food = *food;
         } else {
-            return fail("unknown command \"" + std::string(words[0]) + "\" (expected tap or wait)");
+            return fail("unknown command \"" + std::string(words[0]) + "\" (expected tap, wait, booster or basket)");
         }
         script.commands.push_back(command);
     }

@@ -10,6 +10,7 @@
 #include "game/rules/GridManager.h"
 #include "game/rules/IngameManager.h"
 #include "game/rules/SlotManager.h"
+#include "game/rules/turn/BoosterManager.h"
 
 namespace Quillmoor::Play {
 
@@ -64,6 +65,14 @@ Velm::Json Customers(const CustomerManager* customers) {
     return positions;
 }
 
+// The player's stock of each booster, by name.
+Velm::Json Boosters() {
+    Velm::Json stock = Velm::Json::object();
+    for (PowerUpType type : {PowerUpType::Swap, PowerUpType::Hammer, PowerUpType::Cooler, PowerUpType::Disruptor, PowerUpType::Basket})
+        stock[std::string(PowerUpTypeName(type))] = BoosterManager::Stock(type);
+    return stock;
+}
+
 }  // namespace
 
 std::string PieceName(const FoodController& food) {
@@ -86,14 +95,39 @@ Velm::Json TapRecord(const IngameManager& session, int turn, int x, int y, bool 
     line["turn"] = turn;
     line["tap"] = Velm::Json::array({x, y});
     line["refused"] = refused;
+    AddState(session, line);
+    return line;
+}
+
+Velm::Json BoosterRecord(const IngameManager& session, int turn, PowerUpType booster, int x, int y, bool refused) {
+    Velm::Json line = Velm::Json::object();
+    line["turn"] = turn;
+    line["booster"] = std::string(PowerUpTypeName(booster));
+    line["tap"] = Velm::Json::array({x, y});
+    line["refused"] = refused;
+    AddState(session, line);
+    return line;
+}
+
+Velm::Json BasketRecord(const IngameManager& session, int turn, FoodType food, bool refused) {
+    Velm::Json line = Velm::Json::object();
+    line["turn"] = turn;
+    line["basket"] = std::string(FoodTypeName(food));
+    line["refused"] = refused;
+    AddState(session, line);
+    return line;
+}
+
+void AddState(const IngameManager& session, Velm::Json& line) {
     line["board"] = session.gridManager ? Board(*session.gridManager) : Velm::Json::array();
     line["tray"] = session.slotManager ? Tray(*session.slotManager) : Velm::Json::array();
     line["customers"] = Customers(session.customerManager);
+    line["boosters"] = Boosters();
+    // The coin total as it has been credited so far.
     line["coins"] = PlayerDataHandler::GetTotalCoin();
     line["timeLeft"] = session.TimeLeft();
     line["stars"] = session.CurrentStar;
     line["state"] = StateName(session);
-    return line;
 }
 
 Velm::Json EndRecord(const std::string& outcome, int turns, float timeLeft) {

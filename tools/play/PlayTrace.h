@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/platform/Json.h"
+#include "game/rules/FoodType.h"
+#include "game/rules/PowerUpType.h"
 
 namespace Quillmoor {
 class FoodController;
@@ -18,9 +20,17 @@ std::string PieceName(const FoodController& food);
 // IngameState by name ("Ingame_Playing").
 std::string StateName(const IngameManager& session);
 
-// The state of the session after a tap, as one trace line: turn, the tapped cell, whether the
-// tap was refused, board (rows from the top), tray, customers, coins, timeLeft, stars and state.
+// The state of the session after a move, as one trace line: turn (the move's number), what was
+// done, whether it was refused, then board (rows from the top), tray, customers, boosters (the
+// stock of each by name), coins, timeLeft, stars and state.
+// A tap: "tap" [x, y].
 Velm::Json TapRecord(const IngameManager& session, int turn, int x, int y, bool refused);
+// A booster aimed at a cell: "booster" by name and "tap" [x, y].
+Velm::Json BoosterRecord(const IngameManager& session, int turn, PowerUpType booster, int x, int y, bool refused);
+// A basket: "basket", the food by name.
+Velm::Json BasketRecord(const IngameManager& session, int turn, FoodType food, bool refused);
+// The state members, added to a line.
+void AddState(const IngameManager& session, Velm::Json& line);
 // The last line: outcome ("win", "loss" or "none"), turns and timeLeft.
 Velm::Json EndRecord(const std::string& outcome, int turns, float timeLeft);
 
