@@ -3,6 +3,7 @@
 
 #include "app/demo/DemoScene.h"
 #include "app/scenes/AppScenes.h"
+#include "engine/app/EventScript.h"
 #include "engine/app/GameApp.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -52,12 +53,19 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    Velm::EventScript script;
+    if (!options.help && !options.events.empty() && !script.Load(options.events, error)) {
+        std::fprintf(stderr, "quillmoor: --events: %s\n", error.c_str());
+        return 2;
+    }
     Velm::GameApp app(std::move(options));
     if (!app.Ok()) return app.ExitCode();
+    if (!app.Options().events.empty()) script.Attach(app);
     // The player's record and settings live in the data folder and survive a crash.
     Velm::Prefs::Open(Velm::Application::PersistentDataPath() / "preferences.db");
     RegisterScenes(app.GetEngine().Scenes());
     const int status = app.Run(FirstScene(app.Options()));
+    script.Detach();
     Velm::Prefs::Close();
     return status;
 }

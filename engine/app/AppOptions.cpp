@@ -18,7 +18,7 @@ bool ParseNumber(std::string_view text, T& out) {
 
 const char* AppOptions::Usage() {
     return "usage: quillmoor [--headless] [--frames N] [--screenshot FILE] [--data DIR] [--seed N] [--size WxH]\n"
-           "                 [--software] [--safe-area none|phone|L,T,R,B] [--demo] [--help]\n"
+           "                 [--software] [--safe-area none|phone|L,T,R,B] [--demo] [--events FILE] [--help]\n"
            "  --headless         run without a window (offscreen, software renderer, fixed 1/60 s frames)\n"
            "  --frames N         run N frames and exit (headless default: 600)\n"
            "  --screenshot FILE  save frame N as a PNG (needs --frames)\n"
@@ -28,6 +28,7 @@ const char* AppOptions::Usage() {
            "  --software         software renderer in the window\n"
            "  --safe-area SPEC   lay out as on a notched phone: none, phone or insets L,T,R,B in pixels\n"
            "  --demo             show the engine's demo scene instead of the game\n"
+           "  --events FILE      play a script of timed clicks, keys and screenshots (runs until its quit)\n"
            "  --help             show this text\n";
 }
 
@@ -71,6 +72,8 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& args, std::string& 
             }
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return o;
+        } else if (a == "--events") {
+            if (!value(o.events)) return o;
         } else if (a == "--data") {
             if (!value(o.dataDir)) return o;
         } else if (a == "--seed") {
@@ -112,7 +115,8 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& args, std::string& 
             return o;
         }
     }
-    if (o.headless && o.frames < 1 && error.empty()) o.frames = 600;
+    // A script runs until its quit.
+    if (o.headless && o.frames < 1 && o.events.empty() && error.empty()) o.frames = 600;
     return o;
 }
 

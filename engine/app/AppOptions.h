@@ -17,6 +17,7 @@ namespace Velm {
 //   --software          the software renderer even in a window
 //   --safe-area SPEC    lay the screens out as on a notched phone: none, phone or L,T,R,B
 //   --demo              the engine's demo scene instead of the game
+//   --events FILE       play a timed script of pointer and key events (EventScript)
 //   --help
 // Anything else is an error: an option nobody reads must not pass silently.
 struct AppOptions {
@@ -30,6 +31,7 @@ struct AppOptions {
     bool software = false;
     std::string safeArea;
     bool demo = false;
+    std::string events;
     bool help = false;
 
     // Empty error: parsed. Otherwise the message to show with the usage. The folder a screenshot

@@ -49,7 +49,7 @@ void GameApp::Start() {
         return;
     }
     current = this;
-    if (options_.headless && options_.frames < 1) options_.frames = 600;
+    if (options_.headless && options_.frames < 1 && options_.events.empty()) options_.frames = 600;
     if (!options_.dataDir.empty()) Application::SetPersistentDataPath(options_.dataDir);
     Log::SetFile(Application::PersistentDataPath() / "quillmoor.log");
     if (options_.headless) {

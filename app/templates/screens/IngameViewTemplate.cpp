@@ -15,7 +15,8 @@ constexpr UiKit::Picture kPanel{"UI/Panel", 64};
 constexpr UiKit::Picture kDark{"UI/PanelDark", 64};
 constexpr UiKit::Picture kCoin{"UI/Coin"};
 constexpr UiKit::Picture kStar{"UI/Star"};
-constexpr UiKit::Picture kStarCover{"UI/StarCover"};
+constexpr UiKit::Picture kStarSlot{"UI/StarCover"};
+constexpr UiKit::Picture kGlint{"Particles/Sparkle"};
 constexpr UiKit::Picture kClock{"UI/Clock"};
 constexpr Velm::Color kInk = Velm::Color::FromRgb(0x6B3A1F);
 constexpr Velm::Color kCream = Velm::Color::FromRgb(0xFFF4DE);
@@ -49,14 +50,15 @@ StarPanelController& BuildStarPanel(Velm::Transform& bar) {
     for (int i = 0; i < 3; ++i) {
         const Velm::Vector2 at{xs[i], 10};
         const std::string name = names[i];
-        // An empty slot shows where a star was lost.
-        UiKit::Image(UiKit::Place(name + "Slot", panel.transform(), {0.5f, 0}, {0.5f, 0}, at, {kStarSize, kStarSize}), kStar,
-                     Velm::Color::White())
-            .SetColor({0, 0, 0, 0.35f});
+        // An empty slot shows where a star was lost; a glint sits on a star still held.
+        UiKit::Image(UiKit::Place(name + "Slot", panel.transform(), {0.5f, 0}, {0.5f, 0}, at, {kStarSize, kStarSize}), kStarSlot,
+                     Velm::Color::FromRgb(0x7C8592))
+            .SetRaycastTarget(false);
         RectTransform& star = UiKit::Place(name + "Star", panel.transform(), {0.5f, 0}, {0.5f, 0}, at, {kStarSize, kStarSize});
         UiKit::Image(star, kStar, Velm::Color::FromRgb(0xFFC21C)).SetRaycastTarget(false);
-        RectTransform& cover = UiKit::Place(name + "Cover", panel.transform(), {0.5f, 0}, {0.5f, 0}, at, {kStarSize, kStarSize});
-        UiKit::Image(cover, kStarCover, Velm::Color::White()).SetRaycastTarget(false);
+        RectTransform& cover = UiKit::Place(name + "Cover", panel.transform(), {0.5f, 0}, {0.5f, 0}, at + Velm::Vector2{16, 18},
+                                            {kStarSize * 0.45f, kStarSize * 0.45f});
+        UiKit::Image(cover, kGlint, Velm::Color::White()).SetRaycastTarget(false);
         *marks[i][0] = &star.gameObject();
         *marks[i][1] = &cover.gameObject();
     }

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/app/EventScript.h"
+#include "engine/input/KeyCode.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using Velm::EventScript;
+namespace fs = std::filesystem;
+
+TEST(EventScriptFormat, ReadsEveryCommandInTimeOrder) {
+    EventScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("# a comment line\n"
+                             "at 2 click 270 570   # after the home screen\n"
+                             "at 0.5 press 10 20\n"
+                             "at 0.5 move 30 40\n"
+                             "at 1 release 30 40\n"
+                             "\n"
+                             "at 3 key Escape\n"
+                             "at 3 key a\n"
+                             "at 4 screenshot shot.png\n"
+                             "at 5 quit\n",
+                             error))
+        << error;
+    const auto& c = script.Commands();
+    ASSERT_EQ(c.size(), 8u);
+    using K = EventScript::Command::Kind;
+    EXPECT_EQ(c[0].kind, K::Press);
+    EXPECT_EQ(c[1].kind, K::Move) << "same time: file order";
+    EXPECT_EQ(c[2].kind, K::Release);
+    EXPECT_EQ(c[3].kind, K::Click);
+    EXPECT_EQ(c[3].point.x, 270);
+    EXPECT_EQ(c[3].point.y, 570);
+    EXPECT_EQ(c[3].line, 2);
+    EXPECT_EQ(c[4].key, Velm::KeyCode::Escape) << "names in any case";
+    EXPECT_EQ(c[5].key, 'a');
+    EXPECT_EQ(c[6].file, "shot.png");
+    EXPECT_EQ(c[7].kind, K::Quit);
+    EXPECT_EQ(EventScript::KeyCode("escape"), Velm::KeyCode::Escape);
+    EXPECT_EQ(EventScript::KeyCode("A"), 'a');
+}
+
+TEST(EventScriptFormat, ABadLineIsNamedAndNothingRuns) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"click 1 2", "1: expected 'at SECONDS"},
+        {"at soon click 1 2", "is not a time"},
+        {"at -1 click 1 2", "is not a time"},
+        {"at 1 click 1", "click needs X Y"},
+        {"at 1 tap 1 2", "unknown command 'tap'"},
+        {"at 1 key", "key needs one key name"},
+        {"at 1 key hyper", "key needs one key name"},
+        {"at 1 screenshot /no/such/folder/x.png", "does not exist"},
+        {"at 1 quit now", "quit takes nothing more"},
+        {"at 1 move 3 4\nat 2 move x 4", "2: move needs X Y"},
+    };
+    for (const auto& c : cases) {
+        EventScript script;
+        std::string error;
+        EXPECT_FALSE(script.Parse(c.text, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
+    }
+    EventScript script;
+    std::string error;
+    EXPECT_FALSE(script.Load("/no/such/script.txt", error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the game headless with a script; the exit status.
+int RunGame(const fs::path& folder, const std::string& script, const std::string& name) {
+    const fs::path file = folder / (name + ".txt");
+    std::ofstream(file) << script;
+    const std::string command = std::string("'") + QUILLMOOR_GAME + "' --headless --data '" + (folder / (name + "-data")).string() +
+                                "' --events '" + file.string() + "' > '" + (folder / (name + ".log")).string() + "' 2>&1";
+    return std::system(command.c_str());
+}
+
+TEST(EventScriptRun, AScriptDrivesTheAppAndGivesTheSamePicturesEveryTime) {
+    VelmTest::TempFolder folder;
+    const auto script = [&](const std::string& tag) {
+        return "at 1.5 screenshot " + (folder / (tag + "-home.png")).string() +
+               "\n"
+               "at 1.6 click 270 570   # Play\n"
+               "at 4 screenshot " +
+               (folder / (tag + "-level.png")).string() + "\nat 4.1 quit\n";
+    };
+    ASSERT_EQ(RunGame(folder.Path(), script("a"), "a"), 0) << ReadFile(folder / "a.log");
+    ASSERT_EQ(RunGame(folder.Path(), script("b"), "b"), 0) << ReadFile(folder / "b.log");
+    const std::string log = ReadFile(folder / "a.log");
+    // The log follows the script's path through the scenes and screens.
+    for (const char* line : {"scene SignIn loaded", "scene Home loaded", "view HOME_VIEW shown", "scene Loading loaded",
+                             "view LOADING_VIEW shown", "scene Ingame loaded", "view INGAME_VIEW shown", "events: quit at line 4"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    const std::string home = ReadFile(folder / "a-home.png"), level = ReadFile(folder / "a-level.png");
+    ASSERT_FALSE(home.empty());
+    ASSERT_FALSE(level.empty());
+    EXPECT_NE(home, level);
+    EXPECT_EQ(home, ReadFile(folder / "b-home.png"));
+    EXPECT_EQ(level, ReadFile(folder / "b-level.png"));
+}
+
+TEST(EventScriptRun, AHeadlessScriptWithoutQuitEndsAfterItsLastCommand) {
+    VelmTest::TempFolder folder;
+    ASSERT_EQ(RunGame(folder.Path(), "at 0.5 key space\n", "s"), 0);
+    EXPECT_NE(ReadFile(folder / "s.log").find("events: the script has ended"), std::string::npos);
+    EXPECT_NE(RunGame(folder.Path(), "at 1 jump\n", "bad"), 0);
+    EXPECT_NE(ReadFile(folder / "bad.log").find("unknown command 'jump'"), std::string::npos);
+}
+
+}  // namespace
