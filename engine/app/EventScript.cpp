@@ -170,7 +170,11 @@ void EventScript::Collect(std::int64_t, std::vector<InputEvent>& out) {
                 out.push_back(InputEvent::KeyDown(c.key));
                 out.push_back(InputEvent::KeyUp(c.key));
                 break;
-            case Command::Kind::Screenshot: screenshots_.push_back(c.file); break;
+            case Command::Kind::Screenshot:
+                screenshots_.push_back(c.file);
+                // Headless runs draw only the frames someone looks at.
+                if (app_) app_->GetGraphics().RequestDraw();
+                break;
             case Command::Kind::Quit:
                 Log::Info("events: quit at line " + std::to_string(c.line));
                 Application::Quit();
