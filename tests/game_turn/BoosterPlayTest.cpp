@@ -166,6 +166,19 @@ TEST(BoosterPlayTest, ABombExplodingUnderTheDisruptorIsStillPaidFor) {
     EXPECT_EQ(w.Board()[4], "- - -");
 }
 
+// With no turns to make the disruptor acts on the frame of the tap, and taps come back at once.
+TEST(BoosterPlayTest, ADisruptorWithoutTurnsActsOnTheFrameOfTheTap) {
+    TurnWorld w(MakeLevel(kHazardRow), 7, [](IngameSceneSettings& s) { s.disruptorLoopCount = 0; });
+    ASSERT_TRUE(Boosters().ChooseBooster(PowerUpType::Disruptor));
+    Velm::InputSystem::Get().Scripted().Tap(w.ScreenPointOf(2, 3));
+    ASSERT_TRUE(w.Engine().RunUntil([&] { return Boosters().AimsStarted() == 1; }, 10));
+    EXPECT_EQ(Boosters().AimsFinished(), 1);
+    EXPECT_TRUE(Boosters().LastAimCompleted());
+    EXPECT_EQ(BoosterManager::Stock(PowerUpType::Disruptor), 0);
+    EXPECT_EQ(w.Board()[3], "Apple:Frozen Banana:Decay Cherry");
+    EXPECT_TRUE(w.Accepting());
+}
+
 // A level lost while a tool works stays blocked once the tool is done, and the booster that
 // acted is paid for.
 TEST(BoosterPlayTest, ALevelThatEndsWhileAToolWorksKeepsTapsBlocked) {
