@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -11,6 +14,43 @@
 namespace Velm {
 
 namespace {
+
+std::uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
+std::uint16_t Le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+// The length of a PCM or float WAV file from its chunks, without reading the samples; nothing
+// when the file is not such a WAV.
+std::optional<float> WavHeaderLength(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char riff[12];
+    if (!in.read(reinterpret_cast<char*>(riff), 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    std::uint32_t bytesPerSecond = 0;
+    std::uint16_t format = 0;
+    for (int chunks = 0; chunks < 64; ++chunks) {
+        unsigned char head[8];
+        if (!in.read(reinterpret_cast<char*>(head), 8)) return std::nullopt;
+        const std::uint32_t size = Le32(head + 4);
+        if (std::memcmp(head, "fmt ", 4) == 0) {
+            unsigned char fmt[16];
+            if (size < 16 || !in.read(reinterpret_cast<char*>(fmt), 16)) return std::nullopt;
+            format = Le16(fmt);
+            bytesPerSecond = Le32(fmt + 8);
+            in.seekg(size - 16 + (size & 1), std::ios::cur);
+        } else if (std::memcmp(head, "data", 4) == 0) {
+            // Only plain samples have a length that follows from their size.
+            if ((format != 1 && format != 3) || bytesPerSecond == 0) return std::nullopt;
+            const auto start = in.tellg();
+            in.seekg(0, std::ios::end);
+            const auto available = static_cast<std::uint64_t>(in.tellg() - start);
+            const std::uint64_t bytes = std::min<std::uint64_t>(size, available);
+            return static_cast<float>(static_cast<double>(bytes) / bytesPerSecond);
+        } else {
+            in.seekg(size + (size & 1), std::ios::cur);
+        }
+    }
+    return std::nullopt;
+}
 
 float ChunkLength(const Mix_Chunk& chunk) {
     int frequency = 0, channels = 0;
@@ -20,15 +60,13 @@ float ChunkLength(const Mix_Chunk& chunk) {
     return bytesPerFrame > 0 ? static_cast<float>(chunk.alen) / static_cast<float>(bytesPerFrame * frequency) : 0;
 }
 
-// Without a decoder, a WAV file's header still gives its length.
-float WavLength(const std::filesystem::path& path) {
-    SDL_AudioSpec wavFormat;
-    Uint8* buffer = nullptr;
-    Uint32 bytes = 0;
-    if (!SDL_LoadWAV(path.c_str(), &wavFormat, &buffer, &bytes)) return 0;
-    SDL_FreeWAV(buffer);
-    const int bytesPerFrame = static_cast<int>(SDL_AUDIO_BITSIZE(wavFormat.format) / 8) * wavFormat.channels;
-    return bytesPerFrame > 0 && wavFormat.freq > 0 ? static_cast<float>(bytes) / static_cast<float>(bytesPerFrame * wavFormat.freq) : 0;
+Mix_Chunk* Decode(const std::filesystem::path& path) {
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) return nullptr;
+    // The file is closed here: SDL_mixer 2.6 does not close it itself for an unknown format.
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 0);
+    SDL_RWclose(file);
+    return chunk;
 }
 
 }  // namespace
@@ -41,34 +79,56 @@ const std::vector<std::string>& AudioClip::Extensions() {
 std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::filesystem::path& path) {
     AudioSystem::EnsureOpen();
     const std::string name = path.stem().string();
-    if (!AudioSystem::CanDecode()) {
-        if (!std::ifstream(path, std::ios::binary)) {
-            Log::Warning("Cannot read audio clip " + path.string());
-            return nullptr;
-        }
-        return std::make_shared<AudioClip>(name, nullptr, path.extension() == ".wav" ? WavLength(path) : 0);
-    }
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    if (!file) {
-        Log::Warning("Cannot read audio clip " + path.string() + ": " + SDL_GetError());
+    if (!std::ifstream(path, std::ios::binary)) {
+        Log::Warning("Cannot read audio clip " + path.string());
         return nullptr;
     }
-    // The file is closed here: SDL_mixer 2.6 does not close it itself for an unknown format.
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 0);
-    SDL_RWclose(file);
+    if (const std::optional<float> length = WavHeaderLength(path)) return std::make_shared<AudioClip>(name, path, *length);
+    if (!AudioSystem::CanDecode()) return std::make_shared<AudioClip>(name, path, 0.0f);
+    // An Ogg stream's headers give its length; its samples stay in the file.
+    if (Mix_Music* music = Mix_LoadMUS(path.c_str())) {
+        const double seconds = Mix_MusicDuration(music);
+        Mix_FreeMusic(music);
+        if (seconds > 0) return std::make_shared<AudioClip>(name, path, static_cast<float>(seconds));
+    }
+    // Anything else SDL_mixer reads (compressed WAV) is decoded to learn its length.
+    Mix_Chunk* chunk = Decode(path);
     if (!chunk) {
         Log::Warning("Cannot decode audio clip " + path.string() + ": " + Mix_GetError());
         return nullptr;
     }
-    return std::make_shared<AudioClip>(name, chunk, ChunkLength(*chunk));
+    auto clip = std::make_shared<AudioClip>(name, path, ChunkLength(*chunk));
+    clip->chunk_ = chunk;
+    return clip;
 }
 
-AudioClip::AudioClip(std::string name, Mix_Chunk* chunk, float lengthSeconds)
-    : name_(std::move(name)), chunk_(chunk), length_(lengthSeconds) {}
+AudioClip::AudioClip(std::string name, std::filesystem::path path, float lengthSeconds)
+    : name_(std::move(name)), path_(std::move(path)), length_(lengthSeconds) {}
 
 AudioClip::~AudioClip() {
-    // The mixer stops any channel still playing the chunk before freeing it.
+    // The mixer stops anything still playing the chunk or the stream before freeing it.
     if (chunk_) Mix_FreeChunk(chunk_);
+    if (music_) Mix_FreeMusic(music_);
+}
+
+Mix_Chunk* AudioClip::Chunk() {
+    if (chunk_ || failed_ || !AudioSystem::CanDecode()) return chunk_;
+    chunk_ = Decode(path_);
+    if (!chunk_) {
+        failed_ = true;
+        Log::Warning("Cannot decode audio clip " + path_.string() + ": " + Mix_GetError());
+    }
+    return chunk_;
+}
+
+Mix_Music* AudioClip::Music() {
+    if (music_ || failed_ || !AudioSystem::CanDecode()) return music_;
+    music_ = Mix_LoadMUS(path_.c_str());
+    if (!music_) {
+        failed_ = true;
+        Log::Warning("Cannot stream audio clip " + path_.string() + ": " + Mix_GetError());
+    }
+    return music_;
 }
 
 }  // namespace Velm

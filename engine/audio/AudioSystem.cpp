@@ -22,6 +22,7 @@ struct Channel {
     float scale = 1;
     bool main = false;
     bool loop = false;
+    bool streamed = false;  // played by the mixer's one music stream, not by the channel
     // The silent backend's own account of the channel.
     bool active = false;
     bool paused = false;
@@ -66,35 +67,63 @@ bool SilentRunning(const Channel& c) {
 
 // Taken by a sound, playing or paused.
 bool Busy(int ch) {
-    if (Mixing()) return Mix_Playing(ch) != 0;
-    return SilentRunning(S().channels[static_cast<std::size_t>(ch)]);
+    const Channel& c = S().channels[static_cast<std::size_t>(ch)];
+    if (Mixing()) return c.streamed ? Mix_PlayingMusic() != 0 : Mix_Playing(ch) != 0;
+    return SilentRunning(c);
 }
 
 // Sounding now: taken and not paused.
 bool Sounding(int ch) {
-    if (Mixing()) return Mix_Playing(ch) != 0 && Mix_Paused(ch) == 0;
     const Channel& c = S().channels[static_cast<std::size_t>(ch)];
+    if (Mixing() && c.streamed) return Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
+    if (Mixing()) return Mix_Playing(ch) != 0 && Mix_Paused(ch) == 0;
     return SilentRunning(c) && !c.paused;
 }
 
 void Halt(int ch) {
     Channel& c = S().channels[static_cast<std::size_t>(ch)];
-    if (Mixing()) Mix_HaltChannel(ch);
+    if (Mixing()) c.streamed ? Mix_HaltMusic() : Mix_HaltChannel(ch);
     c = Channel{};
+}
+
+void SetChannelVolume(int ch, const Channel& c, float volume) {
+    if (c.streamed)
+        Mix_VolumeMusic(ToMixVolume(volume));
+    else
+        Mix_Volume(ch, ToMixVolume(volume));
+}
+
+// The mixer has one music stream: a channel that streams takes it from any other.
+int StartStream(int ch, const std::shared_ptr<AudioClip>& clip, float volume, bool loop) {
+    for (int other = 0; other < AudioSystem::kChannels; ++other)
+        if (other != ch && S().channels[static_cast<std::size_t>(other)].streamed) Halt(other);
+    Mix_Music* music = clip->Music();
+    if (!music) return -1;
+    Mix_VolumeMusic(ToMixVolume(volume));
+    if (Mix_PlayMusic(music, loop ? -1 : 1) < 0) {
+        Log::Warning("Cannot play audio clip '" + clip->Name() + "': " + Mix_GetError());
+        return -1;
+    }
+    return ch;
 }
 
 int Start(int ch, const AudioSource& owner, const std::shared_ptr<AudioClip>& clip, float volume, float scale, bool main,
           bool loop) {
     Channel& c = S().channels[static_cast<std::size_t>(ch)];
     Halt(ch);
-    if (Mixing()) {
-        if (!clip->Chunk()) return -1;
+    const bool streamed = main && clip->Streamed();
+    if (Mixing() && streamed) {
+        if (StartStream(ch, clip, volume * scale, loop) < 0) return -1;
+    } else if (Mixing()) {
+        Mix_Chunk* chunk = clip->Chunk();
+        if (!chunk) return -1;
         Mix_Volume(ch, ToMixVolume(volume * scale));
-        if (Mix_PlayChannel(ch, clip->Chunk(), loop ? -1 : 0) < 0) {
+        if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
             Log::Warning("Cannot play audio clip '" + clip->Name() + "': " + Mix_GetError());
             return -1;
         }
     }
+    c.streamed = streamed;
     c.owner = &owner;
     c.clip = clip;
     c.scale = scale;
@@ -118,6 +147,7 @@ bool OpenMixer() {
 void ShutDown() {
     State& s = S();
     if (s.mixer) {
+        Mix_HaltMusic();
         Mix_HaltChannel(-1);
         Mix_CloseAudio();
         s.mixer = false;
@@ -234,7 +264,7 @@ void AudioSystem::ApplyVolume(const AudioSource& owner, float volume) {
     if (!Mixing()) return;
     for (int ch = 0; ch < kChannels; ++ch) {
         const Channel& c = S().channels[static_cast<std::size_t>(ch)];
-        if (c.owner == &owner) Mix_Volume(ch, ToMixVolume(volume * c.scale));
+        if (c.owner == &owner) SetChannelVolume(ch, c, volume * c.scale);
     }
 }
 
@@ -244,7 +274,10 @@ void AudioSystem::SetPaused(const AudioSource& owner, bool paused) {
     for (int ch = 0; ch < kChannels; ++ch) {
         Channel& c = S().channels[static_cast<std::size_t>(ch)];
         if (c.owner != &owner || !Busy(ch) || c.paused == paused) continue;
-        if (Mixing()) paused ? Mix_Pause(ch) : Mix_Resume(ch);
+        if (Mixing() && c.streamed)
+            paused ? Mix_PauseMusic() : Mix_ResumeMusic();
+        else if (Mixing())
+            paused ? Mix_Pause(ch) : Mix_Resume(ch);
         if (paused)
             c.pausedAt = now;
         else

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -42,13 +41,17 @@ const std::vector<std::string>& Font::Extensions() {
 
 std::shared_ptr<Font> Font::LoadFromFile(const std::filesystem::path& path) {
     if (!EnsureTtf()) return nullptr;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         Log::Error("Cannot read the font " + path.string());
         return nullptr;
     }
     auto font = std::shared_ptr<Font>(new Font());
-    font->bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // One read of the whole file: a font is most of a megabyte, too much to read a byte at a time.
+    const std::streamsize size = in.tellg();
+    in.seekg(0);
+    font->bytes_.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    if (size > 0 && !in.read(reinterpret_cast<char*>(font->bytes_.data()), size)) font->bytes_.clear();
     font->name_ = path.stem().string();
     if (font->bytes_.empty() || !font->Face(16)) {
         Log::Error("Not a usable font: " + path.string());

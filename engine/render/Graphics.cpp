@@ -13,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenOverlays.h"
+#include "engine/render/Texture.h"
 #include "engine/render/WorldRenderer.h"
 
 namespace Velm {
@@ -178,6 +179,7 @@ void Graphics::DrawFrame() {
     ScreenOverlays::DrawAll(r);
     // What the overlays' layout settled while drawing is in this picture already.
     VisibleChanges::Clear();
+    Texture::ReleaseUploadedPixels(r.FrameIndex());
     ++framesDrawn_;
 }
 

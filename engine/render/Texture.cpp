@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -14,10 +15,33 @@ namespace Velm {
 
 namespace {
 std::uint32_t nextTextureId = 1;
+// Pictures read from their file whose pixels are on the renderer now; their memory copy goes at
+// the end of the frame, after the frame's other uses of it (the nearest copy, a steady stretched
+// copy asked for on the next frame).
+std::vector<Texture*> uploadedFromFile;
 
 SDL_Surface* ToArgb(SDL_Surface* surface) {
     if (!surface) return nullptr;
     if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) return surface;
+    if (surface->format->format == SDL_PIXELFORMAT_ABGR8888) {
+        // What PNG pictures decode to: only red and blue trade places, several times faster
+        // done here than by SDL's general conversion.
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (out) {
+            SDL_LockSurface(surface);
+            for (int y = 0; y < surface->h; ++y) {
+                const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
+                auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) + y * out->pitch);
+                for (int x = 0; x < surface->w; ++x) {
+                    const std::uint32_t v = from[x];
+                    to[x] = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+                }
+            }
+            SDL_UnlockSurface(surface);
+            SDL_FreeSurface(surface);
+            return out;
+        }
+    }
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(surface);
     return converted;
@@ -29,7 +53,11 @@ Texture::Texture(SDL_Surface* surface) : surface_(surface), id_(nextTextureId++)
     height_ = surface_->h;
 }
 
+Texture::Texture(std::filesystem::path file, int width, int height)
+    : file_(std::move(file)), width_(width), height_(height), id_(nextTextureId++) {}
+
 Texture::~Texture() {
+    if (queuedForRelease_) std::erase(uploadedFromFile, this);
     Release();
     if (surface_) SDL_FreeSurface(surface_);
 }
@@ -54,7 +82,27 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, const std::u
     return texture;
 }
 
+bool Texture::PngSize(const std::filesystem::path& path, int& width, int& height) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[24];
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || std::memcmp(head, kSignature, 8) != 0 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    const auto be32 = [](const unsigned char* p) {
+        return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+               static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+    };
+    const std::uint32_t w = be32(head + 16), h = be32(head + 20);
+    if (w == 0 || h == 0 || w > 1u << 15 || h > 1u << 15) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
 std::shared_ptr<Texture> Texture::Load(const std::filesystem::path& path) {
+    int width = 0, height = 0;
+    if (PngSize(path, width, height)) return std::shared_ptr<Texture>(new Texture(path, width, height));
     SDL_Surface* surface = IMG_Load(path.string().c_str());
     if (!surface) {
         Log::Error("Cannot read the picture " + path.string() + ": " + IMG_GetError());
@@ -63,8 +111,27 @@ std::shared_ptr<Texture> Texture::Load(const std::filesystem::path& path) {
     return FromSurface(surface);
 }
 
+SDL_Surface* Texture::Surface() {
+    if (surface_ || file_.empty()) return surface_;
+    SDL_Surface* read = ToArgb(IMG_Load(file_.string().c_str()));
+    if (!read) {
+        Log::Error("Cannot read the picture " + file_.string() + ": " + IMG_GetError());
+        file_.clear();  // reported once; the picture draws as nothing from now on
+        return nullptr;
+    }
+    if (read->w != width_ || read->h != height_) {
+        Log::Error("The picture " + file_.string() + " changed its size while the game ran");
+        SDL_FreeSurface(read);
+        file_.clear();
+        return nullptr;
+    }
+    surface_ = read;
+    return surface_;
+}
+
 void Texture::Update(const std::uint8_t* rgba) {
-    if (!rgba) return;
+    if (!rgba || !Surface()) return;
+    file_.clear();  // the pixels are this picture's own now
     SDL_LockSurface(surface_);
     for (int y = 0; y < height_; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface_->pixels) + y * surface_->pitch);
@@ -114,13 +181,19 @@ SDL_Texture* Texture::Native() {
         scaled_.clear();
         generation_ = Renderer::ActiveGeneration();
     }
-    if (!native_) native_ = Upload(*renderer, surface_, SDL_ScaleModeLinear);
+    if (!native_ && Surface()) {
+        native_ = Upload(*renderer, surface_, SDL_ScaleModeLinear);
+        KeepPixelsForNow();
+    }
     return native_;
 }
 
 SDL_Texture* Texture::NativeNearest() {
     if (!Native()) return nullptr;
-    if (!nearest_) nearest_ = Upload(*Renderer::Active(), surface_, SDL_ScaleModeNearest);
+    if (!nearest_ && Surface()) {
+        nearest_ = Upload(*Renderer::Active(), surface_, SDL_ScaleModeNearest);
+        KeepPixelsForNow();
+    }
     return nearest_;
 }
 
@@ -156,7 +229,27 @@ SDL_Texture* Texture::NativeVariant(int x, int y, int w, int h, int width, int h
     return nullptr;
 }
 
+void Texture::KeepPixelsForNow() {
+    if (file_.empty() || queuedForRelease_) return;
+    queuedForRelease_ = true;
+    uploadedFromFile.push_back(this);
+}
+
+void Texture::ReleaseUploadedPixels(std::uint64_t frame) {
+    std::erase_if(uploadedFromFile, [frame](Texture* t) {
+        for (const Scaled& s : t->scaled_)
+            if (!s.texture && s.lastFrame + 1 >= frame) return false;  // a copy may be made next frame
+        if (t->surface_ && !t->file_.empty()) {
+            SDL_FreeSurface(t->surface_);
+            t->surface_ = nullptr;
+        }
+        t->queuedForRelease_ = false;
+        return true;
+    });
+}
+
 SDL_Texture* Texture::MakeVariant(int x, int y, int w, int h, int width, int height, std::uint32_t tint) {
+    if (!Surface()) return nullptr;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return nullptr;
     const SDL_Rect from{x, y, w, h};

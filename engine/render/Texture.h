@@ -12,7 +12,9 @@ namespace Velm {
 
 // Pixels kept in memory as a surface, uploaded to the active renderer on first draw. Keeping the
 // surface lets pictures load before any window exists (tests, tools) and survive a renderer
-// being replaced.
+// being replaced. A PNG picture loaded from a file is read only when first needed (its size
+// comes from its header), and its pixels are let go once they are on the renderer: they can be
+// read again from the file, so a picture never drawn costs nothing and a drawn one is held once.
 class Texture {
 public:
     // Takes ownership of the surface; it is converted to 32-bit ARGB.
@@ -21,6 +23,8 @@ public:
     static std::shared_ptr<Texture> FromPixels(int width, int height, const std::uint8_t* rgba);
     // A picture file through SDL_image; null (and a logged error) when it cannot be read.
     static std::shared_ptr<Texture> Load(const std::filesystem::path& path);
+    // The size of a PNG file from its header; false when it is not a PNG.
+    static bool PngSize(const std::filesystem::path& path, int& width, int& height);
 
     ~Texture();
     Texture(const Texture&) = delete;
@@ -30,7 +34,10 @@ public:
     int Height() const { return height_; }
     // Unique per texture; draw lists sort by it to batch draws of the same picture.
     std::uint32_t Id() const { return id_; }
-    SDL_Surface* Surface() const { return surface_; }
+    // The pixels, read from the file first when they are not in memory; null when unreadable.
+    SDL_Surface* Surface();
+    // Whether the pixels are in memory now.
+    bool PixelsLoaded() const { return surface_ != nullptr; }
     // The texture on the active renderer, created on first use; null when there is no renderer.
     SDL_Texture* Native();
     // The same pixels sampled nearest-neighbour: the software renderer turns pictures three
@@ -43,15 +50,21 @@ public:
     // picture and blend pixel by pixel every time. Null while the variant is not steady yet; a
     // few are kept per picture, the least recently used go.
     SDL_Texture* NativeVariant(int x, int y, int w, int h, int width, int height, std::uint32_t tint, std::uint64_t frame);
+    // Lets go of the memory copy of pictures read from a file once they are on the renderer;
+    // the end of every drawn frame calls it.
+    static void ReleaseUploadedPixels(std::uint64_t frame);
     // Replaces the pixels (same size) and re-uploads them on next use.
     void Update(const std::uint8_t* rgba);
 
 private:
     explicit Texture(SDL_Surface* surface);
+    Texture(std::filesystem::path file, int width, int height);
     void Release();
+    void KeepPixelsForNow();
     SDL_Texture* MakeVariant(int x, int y, int w, int h, int width, int height, std::uint32_t tint);
 
     SDL_Surface* surface_ = nullptr;
+    std::filesystem::path file_;  // where the pixels can be read again; empty when they cannot
     SDL_Texture* native_ = nullptr;
     SDL_Texture* nearest_ = nullptr;
     struct Scaled {
@@ -65,6 +78,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::uint32_t id_ = 0;
+    bool queuedForRelease_ = false;
 };
 
 }  // namespace Velm

@@ -106,6 +106,59 @@ TEST_F(Audio, OggClipsLoad) {
     EXPECT_NEAR(tone->Length(), 0.5, 0.01);
 }
 
+TEST_F(Audio, ClipsAreDecodedWhenFirstPlayedAndOnlyOnce) {
+    auto button = Load("Audio/Sfx/button");
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->Decoded()) << "loading reads the header only";
+    AudioSource& sfx = Source();
+    sfx.PlayOneShot(button);
+    EXPECT_TRUE(button->Decoded());
+    Mix_Chunk* decoded = button->Chunk();
+    sfx.PlayOneShot(button);
+    EXPECT_EQ(button->Chunk(), decoded) << "not decoded again";
+    EXPECT_EQ(sfx.OneShotsPlaying(), 2);
+
+    ASSERT_TRUE(AudioSystem::Open(AudioBackend::Silent));
+    engine_->GetResources().ClearCache();
+    auto silent = Load("Audio/Sfx/pop");
+    Source("quiet").PlayOneShot(silent);
+    EXPECT_FALSE(silent->Decoded()) << "the silent backend needs the length only";
+}
+
+// Music longer than a few seconds streams from its file: never decoded whole, one stream at a
+// time, with the same pause, volume and stop as any clip.
+TEST_F(Audio, LongMusicStreams) {
+    WriteWav(root_ / "Audio/Music/long.wav", AudioClip::kStreamSeconds + 2);
+    WriteWav(root_ / "Audio/Music/other.wav", AudioClip::kStreamSeconds + 1);
+    auto longTheme = Load("Audio/Music/long");
+    ASSERT_TRUE(longTheme);
+    EXPECT_TRUE(longTheme->Streamed());
+    EXPECT_FALSE(Load("Audio/Music/theme")->Streamed());
+    AudioSource& music = Source("music");
+    music.SetClip(longTheme);
+    music.SetLoop(true);
+    music.Play();
+    EXPECT_TRUE(music.IsPlaying());
+    EXPECT_FALSE(longTheme->Decoded());
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    music.SetVolume(0.5f);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    music.Pause();
+    EXPECT_FALSE(music.IsPlaying());
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    music.UnPause();
+    EXPECT_TRUE(music.IsPlaying());
+
+    AudioSource& next = Source("next");
+    next.SetClip(Load("Audio/Music/other"));
+    next.Play();
+    EXPECT_TRUE(next.IsPlaying());
+    EXPECT_FALSE(music.IsPlaying()) << "the other stream took over";
+    next.Stop();
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ(AudioSystem::PlayingChannelCount(), 0);
+}
+
 TEST_F(Audio, MissingOrBrokenClipsWarnAndPlayNothing) {
     {
         std::ofstream(root_ / "Audio/Sfx/broken.wav") << "not a sound";

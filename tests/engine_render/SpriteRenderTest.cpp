@@ -252,6 +252,7 @@ TEST(SpriteResources, LoadBeforeAnyWindowAndDrawLater) {
     EXPECT_EQ(sprite->Height(), 10);
     EXPECT_EQ(sprite->Name(), "Red");
     EXPECT_FLOAT_EQ(sprite->WorldSize().x, 0.2f);
+    EXPECT_FALSE(sprite->GetTexture().PixelsLoaded()) << "the size comes from the header; the pixels wait for a draw";
     EXPECT_EQ(engine.GetResources().Load<Sprite>("Icons/Missing"), nullptr);
 
     Graphics graphics{GraphicsOptions{.headless = true}};
@@ -261,6 +262,14 @@ TEST(SpriteResources, LoadBeforeAnyWindowAndDrawLater) {
     cam.AddComponent<Camera>().SetBackgroundColor(Color::Black());
     GameObject::Create("icon").AddComponent<SpriteRenderer>().SetSprite(sprite);
     EXPECT_EQ(graphics.Capture().AtScreenPoint(270, 480), Red);
+    // Once drawn, the pixels live on the renderer only.
+    graphics.Attach(engine);
+    engine.Step(1.0 / 60);
+    engine.Step(1.0 / 60);
+    EXPECT_FALSE(sprite->GetTexture().PixelsLoaded());
+    EXPECT_EQ(graphics.Capture().AtScreenPoint(270, 480), Red);
+    ASSERT_NE(sprite->GetTexture().Surface(), nullptr) << "read again from the file when asked for";
+    EXPECT_EQ(sprite->GetTexture().Surface()->w, 20);
     fs::remove_all(root);
 }
 
