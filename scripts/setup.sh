@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   nlohmann-json3-dev libcurl4-openssl-dev libpcre2-dev libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev libpq-dev postgresql wrk
   fonts-noto-color-emoji fonts-dejavu-core fonts-lobster librsvg2-bin
   espeak-ng sox libsox-fmt-all vorbis-tools
   xvfb xdotool imagemagick xauth
