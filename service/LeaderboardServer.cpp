@@ -92,11 +92,13 @@ LeaderboardServer::LeaderboardServer(ServiceOptions options, std::unique_ptr<Lea
     server_.new_task_queue = [threads] { return new BoundedTaskQueue(threads, threads * 8); };
     // GET carries nothing in a body; the path and headers are bounded by the library (8 KiB each).
     server_.set_payload_max_length(1024);
+    // Headers and body go out in separate writes; without this Nagle holds the body back.
+    server_.set_tcp_nodelay(true);
     server_.set_read_timeout(5);
     server_.set_write_timeout(5);
     // An idle keep-alive connection holds a worker; let it go soon.
     server_.set_keep_alive_timeout(2);
-    server_.set_keep_alive_max_count(1000);
+    server_.set_keep_alive_max_count(100);
     server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         Handle(request, response);
         return httplib::Server::HandlerResponse::Handled;
