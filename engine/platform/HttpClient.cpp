@@ -74,6 +74,7 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string method, std::string_v
     std::shared_ptr<HttpRequest> request(
         new HttpRequest(this, std::move(method), std::string(url), std::move(options.onComplete)));
     request->timeoutSeconds_ = options.timeoutSeconds < 0 ? defaultTimeoutSeconds_ : options.timeoutSeconds;
+    request->maxResponseBytes_ = options.maxResponseBytes;
 
     CURL* easy = multi_ ? curl_easy_init() : nullptr;
     if (!easy) {

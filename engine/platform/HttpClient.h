@@ -12,6 +12,9 @@ namespace Velm {
 struct HttpRequestOptions {
     // Seconds for the whole request; 0 means no limit, a negative value the client's default.
     double timeoutSeconds = -1;
+    // Largest response body accepted; a longer one ends the request as a ConnectionError. 0 means
+    // no limit.
+    std::size_t maxResponseBytes = 0;
     // Extra header lines, "Name: value".
     std::vector<std::string> headers;
     // Called from Poll() once the request is done (not after Abort()).

@@ -66,8 +66,14 @@ HttpRequest::HttpRequest(HttpClient* client, std::string method, std::string url
 HttpRequest::~HttpRequest() { ReleaseTransfer(); }
 
 std::size_t HttpRequest::Receive(char* data, std::size_t size, std::size_t count, void* self) {
-    static_cast<HttpRequest*>(self)->text_.append(data, size * count);
-    return size * count;
+    auto* request = static_cast<HttpRequest*>(self);
+    const std::size_t bytes = size * count;
+    if (request->maxResponseBytes_ && request->text_.size() + bytes > request->maxResponseBytes_) {
+        request->tooLarge_ = true;
+        return 0;  // curl ends the transfer with a write error
+    }
+    request->text_.append(data, bytes);
+    return bytes;
 }
 
 void HttpRequest::ReleaseTransfer() {
@@ -93,7 +99,10 @@ void HttpRequest::Finish(int curlCode) {
     CURL* easy = static_cast<CURL*>(easy_);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status_);
     const std::string detail = errorBuffer_[0] ? std::string(errorBuffer_.get()) : curl_easy_strerror(code);
-    if (code == CURLE_OK) {
+    if (tooLarge_) {
+        text_.clear();
+        Fail(HttpResult::ConnectionError, "response larger than " + std::to_string(maxResponseBytes_) + " bytes");
+    } else if (code == CURLE_OK) {
         if (status_ >= 400) {
             Fail(HttpResult::HttpError, "HTTP status " + std::to_string(status_));
         } else {

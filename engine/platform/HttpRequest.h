@@ -68,6 +68,8 @@ private:
     std::string error_;
     long status_ = 0;
     double timeoutSeconds_ = 0;
+    std::size_t maxResponseBytes_ = 0;
+    bool tooLarge_ = false;
     HttpResult result_ = HttpResult::InProgress;
 };
 

@@ -87,6 +87,18 @@ TEST_F(HttpClientTest, AnswersMapToResults) {
     EXPECT_EQ(client.InFlightCount(), 0u);
 }
 
+TEST_F(HttpClientTest, ResponseOverTheLimitIsAConnectionErrorWithoutText) {
+    const auto over = client.Get(server.Url("/big"), {.maxResponseBytes = (1 << 20) - 1});
+    const auto exact = client.Get(server.Url("/big"), {.maxResponseBytes = 1 << 20});
+    ASSERT_TRUE(Finish(client, over));
+    ASSERT_TRUE(Finish(client, exact));
+    EXPECT_EQ(over->Result(), HttpResult::ConnectionError);
+    EXPECT_EQ(over->Text(), "");
+    EXPECT_NE(over->Error().find("larger than"), std::string::npos) << over->Error();
+    EXPECT_EQ(exact->Result(), HttpResult::Success) << exact->Error();
+    EXPECT_EQ(exact->Text().size(), std::size_t{1} << 20);
+}
+
 TEST_F(HttpClientTest, SeveralRequestsRunAtOnceAndCallBackFromPoll) {
     int calls = 0;
     std::vector<std::shared_ptr<HttpRequest>> requests;
