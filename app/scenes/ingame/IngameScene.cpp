@@ -1,4 +1,5 @@
 #include "app/scenes/ingame/IngameScene.h"
+#include "app/services/LeaderboardManagerBuilder.h"
 
 #include <string>
 
@@ -84,6 +85,7 @@ IngameManager& BuildIngameScene(Velm::Scene&, const IngameSceneSettings& s) {
     backgroundPicture.SetSortingLayer(s.backgroundLayer);
 
     EnsureSoundManager();
+    EnsureLeaderboardManager();
 
     auto& pools = Velm::GameObject::Create("Pools").AddComponent<PoolManager>();
     pools.listCellControlller.SetTemplate(CellTemplate(s));
