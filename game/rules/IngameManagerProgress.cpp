@@ -2,6 +2,7 @@
 #include "game/progress/PlayerDataHost.h"
 #include "game/rules/IngameManager.h"
 #include "game/rules/LevelData.h"
+#include "game/services/LeaderboardManager.h"
 
 namespace Quillmoor {
 
@@ -17,9 +18,9 @@ void IngameManager::RecordWin(int newLevel, bool fromGameMaster) {
     PlayerDataHandler::UpdateTargetLevel(newLevel);
     if (CurrentLevel >= PlayerDataHandler::GetCurrentLevel()) {
         PlayerDataHandler::UpdateCurrentLevel(newLevel);
-        // The leaderboard submission (a player with a name, not from the game master) comes with
-        // the leaderboard client.
-        (void)fromGameMaster;
+        LeaderboardManager* leaderboard = LeaderboardManager::Instance;
+        if (!fromGameMaster && leaderboard && leaderboard->IsSetUsername())
+            leaderboard->StartSequence(leaderboard->CRUpdateLeaderboardData());
     }
 }
 

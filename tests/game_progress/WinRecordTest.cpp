@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/scenes/ingame/IngameScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/Json.h"
 #include "engine/platform/Prefs.h"
 #include "game/customers/CustomerController.h"
@@ -19,6 +22,8 @@
 #include "game/rules/IngameManager.h"
 #include "game/rules/LevelData.h"
 #include "game/rules/LevelLoader.h"
+#include "game/services/LeaderboardManager.h"
+#include "support/LeaderboardServiceProcess.h"
 #include "support/TempFolder.h"
 
 using namespace Quillmoor;
@@ -117,3 +122,36 @@ TEST_F(WinRecordTest, ACustomersRewardReachesTheCoinTotal) {
 }
 
 }  // namespace
+
+TEST_F(WinRecordTest, AWinOfTheHighestLevelSubmitsTheNewLevelForAPlayerWithAName) {
+    VelmTest::LeaderboardServiceProcess service("sqlite:" + (data_.Path() / "board.db").string());
+    const int poll = engine_.BeforeUpdate().Connect([] { Velm::HttpClient::Shared().Poll(); });
+    engine_.Scenes().LoadScene(INGAME_SCENE);
+    engine_.Step(kFrame);
+    ASSERT_NE(LeaderboardManager::Instance, nullptr);
+    LeaderboardManager& leaderboard = *LeaderboardManager::Instance;
+    leaderboard.serviceUrl = service.BaseUrl();
+    leaderboard.leaderboardPrivateCode = VelmTest::LeaderboardServiceProcess::kWriteCode;
+    leaderboard.leaderboardPublicCode = VelmTest::LeaderboardServiceProcess::kReadCode;
+    const auto submissions = [&] {
+        const std::string log = service.Output();
+        std::size_t count = 0;
+        for (std::size_t at = 0; (at = log.find("/add-pipe/", at)) != std::string::npos; ++at) ++count;
+        return count;
+    };
+
+    Win(0.5);  // no name yet: nothing is sent
+    PlayerDataHandler::UpdateUserName("Mary Jane");
+    Win(0.5);  // level 2, the highest reached: 3 is submitted
+    ASSERT_TRUE(engine_.RunUntil([&] { return submissions() == 1; }, 600));
+    PlayerDataHandler::UpdateTargetLevel(1);
+    Win(0.5);  // level 1 again: not the highest, nothing sent
+    for (int i = 0; i < 200 && Velm::HttpClient::Shared().InFlightCount() > 0; ++i) {
+        engine_.Step(kFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(submissions(), 1u);
+    EXPECT_NE(service.Output().find("/add-pipe/Mary+Jane/3 200"), std::string::npos) << service.Output();
+    engine_.BeforeUpdate().Disconnect(poll);
+}
