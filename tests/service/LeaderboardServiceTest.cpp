@@ -165,8 +165,7 @@ TEST_P(LeaderboardServiceTest, FiftyConcurrentClientsKeepTheHighestLevelPerName)
     SubmitConcurrently({Port()});
 }
 
-TEST_P(LeaderboardServiceTest, TwoInstancesOnOneDatabaseKeepTheHighestLevelPerName) {
-    if (GetParam() == "sqlite") GTEST_SKIP() << "several instances share a PostgreSQL board";
+TEST_P(LeaderboardServiceTest, TwoInstancesOnOneStoreKeepTheHighestLevelPerName) {
     LeaderboardServiceProcess second(store_);
     SubmitConcurrently({Port(), second.Port()});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +19,7 @@
 namespace VelmTest {
 
 // A program run by a test: its stdout and stderr are collected together, and it is killed when
-// the handle goes without being stopped.
+// the handle goes without being stopped or the test process dies.
 class ChildProcess {
 public:
     explicit ChildProcess(const std::vector<std::string>& argv) {
@@ -27,6 +28,8 @@ public:
         pid_ = ::fork();
         if (pid_ < 0) throw std::runtime_error("fork failed");
         if (pid_ == 0) {
+            // A test that crashes takes its servers with it.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             ::dup2(fds[1], 1);
             ::dup2(fds[1], 2);
             std::vector<char*> args;
