@@ -200,27 +200,49 @@ void LeaderboardServer::Handle(const httplib::Request& request, httplib::Respons
     ServeSubmit(segments[2], segments[3], response);
 }
 
+std::shared_ptr<const std::string> LeaderboardServer::CachedBoard() {
+    std::lock_guard lock(cacheMutex_);
+    if (cachedBoard_ && std::chrono::steady_clock::now() - cachedAt_ < std::chrono::duration<double>(kBoardCacheSeconds))
+        return cachedBoard_;
+    return nullptr;
+}
+
 void LeaderboardServer::ServeBoard(httplib::Response& response) {
-    std::vector<BoardEntry> entries;
-    std::string error;
-    if (!store_->Read(kMaxBoardLines, entries, error)) {
-        Velm::Log::Error("board read failed: " + error);
-        Answer(response, 503, "the board is unavailable");
-        return;
-    }
-    std::string body;
-    body.reserve(entries.size() * 16);
-    for (const BoardEntry& entry : entries) {
-        const std::string level = std::to_string(entry.level);
-        if (body.size() + entry.name.size() + level.size() + 2 > kMaxBoardBytes) break;
-        body += entry.name;
-        body += '|';
-        body += level;
-        body += '\n';
+    std::shared_ptr<const std::string> board = CachedBoard();
+    if (!board) {
+        std::uint64_t generation;
+        {
+            std::lock_guard lock(cacheMutex_);
+            generation = generation_;
+        }
+        const auto started = std::chrono::steady_clock::now();
+        std::vector<BoardEntry> entries;
+        std::string error;
+        if (!store_->Read(kMaxBoardLines, entries, error)) {
+            Velm::Log::Error("board read failed: " + error);
+            Answer(response, 503, "the board is unavailable");
+            return;
+        }
+        auto body = std::make_shared<std::string>();
+        body->reserve(entries.size() * 16);
+        for (const BoardEntry& entry : entries) {
+            const std::string level = std::to_string(entry.level);
+            if (body->size() + entry.name.size() + level.size() + 2 > kMaxBoardBytes) break;
+            *body += entry.name;
+            *body += '|';
+            *body += level;
+            *body += '\n';
+        }
+        board = body;
+        std::lock_guard lock(cacheMutex_);
+        if (generation == generation_) {
+            cachedBoard_ = board;
+            cachedAt_ = started;
+        }
     }
     response.status = 200;
     response.set_header("Cache-Control", "no-store");
-    response.set_content(std::move(body), kText);
+    response.set_content(*board, kText);
 }
 
 void LeaderboardServer::ServeSubmit(std::string_view nameSegment, std::string_view levelSegment,
@@ -240,6 +262,11 @@ void LeaderboardServer::ServeSubmit(std::string_view nameSegment, std::string_vi
         Velm::Log::Error("submission failed: " + error);
         Answer(response, 503, "the board is unavailable");
         return;
+    }
+    {
+        std::lock_guard lock(cacheMutex_);
+        ++generation_;
+        cachedBoard_.reset();
     }
     Answer(response, 200, "OK");
 }

@@ -2,7 +2,10 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,11 +21,16 @@ namespace Quillmoor::LeaderboardService {
 // The name segment is form-escaped (+ is a space, %xx a byte). A refused submission answers with
 // a 4xx status and changes nothing; a store failure answers 503. Every request is logged on one
 // line, with the code in its path replaced by the role it plays.
+//
+// The board text is built once and served to every reader until a submission through this
+// instance changes it, or kBoardCacheSeconds pass (so that submissions through other instances
+// on the same store show within that time).
 class LeaderboardServer {
 public:
     static constexpr std::size_t kMaxNameCharacters = 32;
     static constexpr std::size_t kMaxBoardLines = 10000;
     static constexpr std::size_t kMaxBoardBytes = 1 << 20;
+    static constexpr double kBoardCacheSeconds = 1.0;
 
     LeaderboardServer(ServiceOptions options, std::unique_ptr<LeaderboardStore> store);
     ~LeaderboardServer();
@@ -49,7 +57,14 @@ private:
     Role RoleOf(std::string_view code) const;
     std::string LogTarget(const std::string& target) const;
 
+    std::shared_ptr<const std::string> CachedBoard();
+
     ServiceOptions options_;
+    std::mutex cacheMutex_;
+    std::shared_ptr<const std::string> cachedBoard_;
+    std::chrono::steady_clock::time_point cachedAt_;
+    // Raised by every accepted submission; a board read that began before one is not kept.
+    std::uint64_t generation_ = 0;
     std::unique_ptr<LeaderboardStore> store_;
     httplib::Server server_;
     int port_ = 0;

@@ -83,6 +83,7 @@ std::unique_ptr<SqliteLeaderboardStore> SqliteLeaderboardStore::Open(const std::
 SqliteLeaderboardStore::~SqliteLeaderboardStore() = default;
 
 bool SqliteLeaderboardStore::Submit(const std::string& name, int level, std::string& error) {
+    std::lock_guard turn(writeMutex_);
     auto connection = pool_.Take();
     sqlite3_stmt* statement = connection->submit;
     sqlite3_bind_text(statement, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);

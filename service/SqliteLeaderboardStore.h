@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "service/ConnectionPool.h"
@@ -27,6 +28,9 @@ private:
     SqliteLeaderboardStore() = default;
 
     ConnectionPool<Connection> pool_;
+    // SQLite has one writer at a time; taking turns here spares the busy handler's sleeps, which
+    // would otherwise set the latency of concurrent submissions.
+    std::mutex writeMutex_;
 };
 
 }  // namespace Quillmoor::LeaderboardService

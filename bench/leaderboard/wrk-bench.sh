@@ -31,6 +31,7 @@ trap cleanup EXIT
 # Starts an instance on a free port; sets $port.
 start_service() {
   local store="$1" log="$work/service-$RANDOM.log"
+  : >"$log"
   "$service" --listen 127.0.0.1:0 --store "$store" --read-code "$READ_CODE" --write-code "$WRITE_CODE" \
     --threads 64 2>"$log" &
   pids+=($!)

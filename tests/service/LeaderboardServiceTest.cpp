@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -168,6 +169,18 @@ TEST_P(LeaderboardServiceTest, FiftyConcurrentClientsKeepTheHighestLevelPerName)
 TEST_P(LeaderboardServiceTest, TwoInstancesOnOneStoreKeepTheHighestLevelPerName) {
     LeaderboardServiceProcess second(store_);
     SubmitConcurrently({Port(), second.Port()});
+}
+
+TEST_P(LeaderboardServiceTest, ASubmissionShowsAtOnceOnItsInstanceAndSoonOnAnother) {
+    LeaderboardServiceProcess second(store_);
+    ASSERT_EQ(Get(Port(), Add("Ann", 1)).status, 200);
+    EXPECT_EQ(Get(second.Port(), Board()).body, "Ann|1\n");
+    EXPECT_EQ(Get(Port(), Board()).body, "Ann|1\n");
+    ASSERT_EQ(Get(Port(), Add("Ann", 2)).status, 200);
+    EXPECT_EQ(Get(Port(), Board()).body, "Ann|2\n");
+    // The other instance's board text may be a moment old, never older than its cache time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(Get(second.Port(), Board()).body, "Ann|2\n");
 }
 
 TEST_P(LeaderboardServiceTest, BoardIsCappedAtTenThousandLinesHighestFirst) {
