@@ -1,5 +1,6 @@
 #include "app/scenes/AppScenes.h"
 #include "app/templates/screens/ScreenTemplates.h"
+#include "app/templates/services/LeaderboardManagerTemplate.h"
 #include "app/templates/sound/SoundManagerTemplate.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -23,6 +24,7 @@ void BuildServices() {
     // A sound player of a scene started on its own is replaced by the holder's.
     if (SoundManager::Instance) Velm::GameObject::DestroyImmediate(&SoundManager::Instance->gameObject());
     services.soundManager = &AddSoundManager(Velm::GameObject::Create("SoundManager", &holder.transform()));
+    services.leaderboardManager = &AddLeaderboardManager(Velm::GameObject::Create("LeaderboardManager", &holder.transform()));
 }
 
 void BuildViews() {

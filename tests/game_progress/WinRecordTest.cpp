@@ -11,6 +11,7 @@
 
 #include "app/scenes/ingame/IngameScene.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Json.h"
@@ -126,10 +127,11 @@ TEST_F(WinRecordTest, ACustomersRewardReachesTheCoinTotal) {
 TEST_F(WinRecordTest, AWinOfTheHighestLevelSubmitsTheNewLevelForAPlayerWithAName) {
     VelmTest::LeaderboardServiceProcess service("sqlite:" + (data_.Path() / "board.db").string());
     const int poll = engine_.BeforeUpdate().Connect([] { Velm::HttpClient::Shared().Poll(); });
-    engine_.Scenes().LoadScene(INGAME_SCENE);
+    auto& holder = Velm::GameObject::Create("LeaderboardManager");
+    Velm::GameObject::DontDestroyOnLoad(holder);
+    auto& leaderboard = holder.AddComponent<LeaderboardManager>();
     engine_.Step(kFrame);
-    ASSERT_NE(LeaderboardManager::Instance, nullptr);
-    LeaderboardManager& leaderboard = *LeaderboardManager::Instance;
+    ASSERT_EQ(LeaderboardManager::Instance, &leaderboard);
     leaderboard.serviceUrl = service.BaseUrl();
     leaderboard.leaderboardPrivateCode = VelmTest::LeaderboardServiceProcess::kWriteCode;
     leaderboard.leaderboardPublicCode = VelmTest::LeaderboardServiceProcess::kReadCode;

@@ -1,5 +1,4 @@
 #include "app/scenes/ingame/IngameScene.h"
-#include "app/services/LeaderboardManagerBuilder.h"
 
 #include <string>
 
@@ -85,7 +84,6 @@ IngameManager& BuildIngameScene(Velm::Scene&, const IngameSceneSettings& s) {
     backgroundPicture.SetSortingLayer(s.backgroundLayer);
 
     EnsureSoundManager();
-    EnsureLeaderboardManager();
 
     auto& pools = Velm::GameObject::Create("Pools").AddComponent<PoolManager>();
     pools.listCellControlller.SetTemplate(CellTemplate(s));
