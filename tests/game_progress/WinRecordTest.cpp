@@ -145,7 +145,13 @@ TEST_F(WinRecordTest, AWinOfTheHighestLevelSubmitsTheNewLevelForAPlayerWithAName
     Win(0.5);  // no name yet: nothing is sent
     PlayerDataHandler::UpdateUserName("Mary Jane");
     Win(0.5);  // level 2, the highest reached: 3 is submitted
-    ASSERT_TRUE(engine_.RunUntil([&] { return submissions() == 1; }, 600));
+    // The answer comes in real time, over the frames that poll the HTTP client.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (submissions() != 1 && std::chrono::steady_clock::now() < deadline) {
+        engine_.Step(kFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(submissions(), 1u) << service.Output();
     PlayerDataHandler::UpdateTargetLevel(1);
     Win(0.5);  // level 1 again: not the highest, nothing sent
     for (int i = 0; i < 200 && Velm::HttpClient::Shared().InFlightCount() > 0; ++i) {
