@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
+#include "game/progress/PlayerDataHandler.h"
 
 namespace Quillmoor {
 
@@ -25,9 +26,8 @@ Velm::Sequence SoundManager::CRApplyVolumesNextFrame() {
     UpdateVolumes();
 }
 
-// Until the player record holds the two settings, both volumes are full.
-float SoundManager::SoundValue() const { return 1.0f; }
-float SoundManager::MusicValue() const { return 1.0f; }
+float SoundManager::SoundValue() const { return std::clamp(PlayerDataHandler::GetSoundValue(), 0.0f, 1.0f); }
+float SoundManager::MusicValue() const { return std::clamp(PlayerDataHandler::GetMusicValue(), 0.0f, 1.0f); }
 
 void SoundManager::UpdateVolumes() {
     if (soundSource) soundSource->SetVolume(SoundValue());
@@ -39,27 +39,57 @@ void SoundManager::PlaySound(const Clip& clip) {
 }
 
 void SoundManager::PlayMusic(const Clip& clip, float increaseVolumeTime) {
-    if (!musicSource || !gameObject().ActiveInHierarchy()) return;
+    if (!musicSource) return;
+    // The newest request wins: a fade-out still running must not stop this music.
+    CancelFade();
     musicSource->SetClip(clip);
     musicSource->SetLoop(true);
     musicSource->Play();
-    StartSequence(CRFadeIn(increaseVolumeTime, MusicValue()));
+    musicSource->SetVolume(MusicValue());
+    StartFade(CRFadeIn(increaseVolumeTime, MusicValue()));
 }
 
 void SoundManager::StopMusic(float decreaseVolumeTime) {
-    if (!musicSource || !gameObject().ActiveInHierarchy()) return;
-    StartSequence(CRFadeOut(decreaseVolumeTime, false));
+    if (!musicSource) return;
+    CancelFade();
+    if (!gameObject().ActiveInHierarchy()) {
+        musicSource->SetVolume(0);
+        musicSource->Stop();
+        return;
+    }
+    StartFade(CRFadeOut(decreaseVolumeTime, false));
 }
 
 void SoundManager::PauseMusic(float decreaseVolumeTime) {
-    if (!musicSource || !gameObject().ActiveInHierarchy()) return;
-    StartSequence(CRFadeOut(decreaseVolumeTime, true));
+    if (!musicSource) return;
+    CancelFade();
+    if (!gameObject().ActiveInHierarchy()) {
+        musicSource->Pause();
+        return;
+    }
+    StartFade(CRFadeOut(decreaseVolumeTime, true));
 }
 
 void SoundManager::ResumeMusic(float increaseVolumeTime) {
-    if (!musicSource || !gameObject().ActiveInHierarchy()) return;
+    if (!musicSource) return;
+    CancelFade();
     musicSource->UnPause();
-    StartSequence(CRFadeIn(increaseVolumeTime, MusicValue()));
+    musicSource->SetVolume(MusicValue());
+    StartFade(CRFadeIn(increaseVolumeTime, MusicValue()));
+}
+
+void SoundManager::CancelFade() {
+    if (fade_.Valid()) StopSequence(fade_);
+    fade_ = {};
+}
+
+void SoundManager::StartFade(Velm::Sequence fade) {
+    // An inactive object runs no sequences: the fade is cut to its end.
+    if (!gameObject().ActiveInHierarchy()) {
+        fade_ = {};
+        return;
+    }
+    fade_ = StartSequence(std::move(fade));
 }
 
 Velm::Sequence SoundManager::CRFadeIn(float seconds, float goal) {

@@ -50,7 +50,8 @@ public:
 
     // Once on the effects source; several may overlap. A missing clip plays nothing.
     void PlaySound(const Clip& clip);
-    // Looping music, fading in from 0 to the music volume over increaseVolumeTime seconds.
+    // Looping music, fading in from 0 to the music volume over increaseVolumeTime seconds (at once
+    // for 0 s or less). A new PlayMusic or StopMusic cancels a fade still running.
     void PlayMusic(const Clip& clip, float increaseVolumeTime);
     // Fades the music out over decreaseVolumeTime seconds and stops it.
     void StopMusic(float decreaseVolumeTime);
@@ -68,11 +69,16 @@ protected:
 
 private:
     Velm::Sequence CRApplyVolumesNextFrame();
+    // One fade runs at a time; a new music request cancels the one before.
+    void CancelFade();
+    void StartFade(Velm::Sequence fade);
     Velm::Sequence CRFadeIn(float seconds, float goal);
     Velm::Sequence CRFadeOut(float seconds, bool pause);
     // The player's volumes, 0 to 1.
     float SoundValue() const;
     float MusicValue() const;
+
+    Velm::SequenceHandle fade_;
 };
 
 }  // namespace Quillmoor
