@@ -160,6 +160,13 @@ Velm::Json PlayerData::ToJson() const {
     doc["CurrentCoolerCount"] = CurrentCoolerCount;
     doc["CurrentDisruptorCount"] = CurrentDisruptorCount;
     doc["CurrentBasketCount"] = CurrentBasketCount;
+    if (!ListGrantedTransaction.empty()) doc["ListGrantedTransaction"] = ListGrantedTransaction;
+    if (!ListOpenPurchase.empty()) {
+        Json open = Json::array();
+        for (const OpenPurchaseData& p : ListOpenPurchase)
+            open.push_back(Json{{"PurchaseId", p.PurchaseId}, {"ProductId", p.ProductId}, {"Coins", p.Coins}});
+        doc["ListOpenPurchase"] = std::move(open);
+    }
     return doc;
 }
 
@@ -206,6 +213,19 @@ PlayerData PlayerData::FromJson(const Velm::Json& document, std::vector<std::str
     r.Integer("CurrentCoolerCount", data.CurrentCoolerCount);
     r.Integer("CurrentDisruptorCount", data.CurrentDisruptorCount);
     r.Integer("CurrentBasketCount", data.CurrentBasketCount);
+    if (const Json* keys = r.Array("ListGrantedTransaction"))
+        for (const Json& entry : *keys)
+            if (entry.is_string()) data.ListGrantedTransaction.push_back(entry.get<std::string>());
+    if (const Json* open = r.Array("ListOpenPurchase"))
+        for (const Json& entry : *open) {
+            if (!entry.is_object()) continue;
+            OpenPurchaseData purchase;
+            Reader e(entry, problems);
+            e.String("PurchaseId", purchase.PurchaseId);
+            e.String("ProductId", purchase.ProductId);
+            e.Integer("Coins", purchase.Coins);
+            data.ListOpenPurchase.push_back(std::move(purchase));
+        }
     return data;
 }
 

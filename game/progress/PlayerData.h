@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/platform/Json.h"
+#include "game/progress/OpenPurchaseData.h"
 #include "game/progress/StarData.h"
 
 namespace Quillmoor {
@@ -32,6 +33,10 @@ struct PlayerData {
     int CurrentCoolerCount = 1;
     int CurrentDisruptorCount = 1;
     int CurrentBasketCount = 1;
+    // Host purchases: transaction keys already granted, and purchases started but not completed.
+    // Optional members, written only when not empty, so a record without purchases keeps its form.
+    std::vector<std::string> ListGrantedTransaction;
+    std::vector<OpenPurchaseData> ListOpenPurchase;
 
     // The record a new player starts with; the caller saves it as the initial record.
     static PlayerData CreateFresh(int initialCoins);

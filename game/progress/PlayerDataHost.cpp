@@ -1,5 +1,6 @@
 #include "game/progress/PlayerDataHost.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "game/progress/PlayerData.h"
@@ -43,6 +44,19 @@ void PlayerDataHost::ConnectCloudProfile(int initialCoins) {
     OrvexSDK::PlayerRecordSchema schema;
     schema.defaults = PlayerData{}.ToJson();
     schema.firstRun = PlayerData::CreateFresh(initialCoins).ToJson();
+    schema.optionalMembers = {
+        {"ListGrantedTransaction",
+         [](const Velm::Json& v) {
+             return v.is_array() && std::all_of(v.begin(), v.end(), [](const Velm::Json& k) { return k.is_string(); });
+         }},
+        {"ListOpenPurchase",
+         [](const Velm::Json& v) {
+             return v.is_array() && std::all_of(v.begin(), v.end(), [](const Velm::Json& p) {
+                        return p.is_object() && Velm::JsonGetString(p, "PurchaseId") && Velm::JsonGetString(p, "ProductId") &&
+                               Velm::JsonGetInt(p, "Coins").value_or(-1) >= 0;
+                    });
+         }},
+    };
     schema.write = [](const Velm::Json& record) { return PlayerData::FromJson(record).ToJsonText(); };
     schema.documentReplaced = [] { PlayerDataHandler::ResetCache(); };
     schema.snapshotApplied = [] {

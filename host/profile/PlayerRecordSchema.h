@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/Json.h"
 
@@ -13,6 +15,8 @@ struct PlayerRecordSchema {
     // The record of defaults as a JSON object, members in stored order: the template that every
     // accepted document must match member by member.
     Velm::Json defaults;
+    // Members a document may leave out, each with the test its value must pass when present.
+    std::vector<std::pair<std::string, std::function<bool(const Velm::Json& value)>>> optionalMembers;
     // The record a new player starts with; a legacy document equal to it holds no progress.
     Velm::Json firstRun;
     // The record's own JSON text of a validated document (members in template order).

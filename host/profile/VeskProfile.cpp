@@ -295,6 +295,10 @@ std::optional<Json> VeskProfile::ParseSnapshot(std::string_view raw) {
                 throw InvalidDataError("Invalid player ledger.");
         }
 
+    for (const auto& [name, valid] : schema.optionalMembers)
+        if (const auto it = doc.find(name); it != doc.end() && !(valid && valid(*it)))
+            throw InvalidDataError("Invalid player ledger.");
+
     std::int64_t wallet = 0;
     if (const auto it = doc.find("WalletUpdatedAt"); it != doc.end()) {
         const bool fits = it->is_number_integer() &&
@@ -337,6 +341,8 @@ std::optional<Json> VeskProfile::ParseSnapshot(std::string_view raw) {
             record[name] = doc[name];
         }
     }
+    for (const auto& [name, valid] : schema.optionalMembers)
+        if (const auto it = doc.find(name); it != doc.end()) record[name] = *it;
     return record;
 }
 

@@ -1,0 +1,74 @@
+#include "game/progress/HostSessionLink.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "game/progress/PlayerDataHandler.h"
+#include "game/progress/PlayerDataHost.h"
+#include "game/ui/toast/ToastOverlay.h"
+#include "host/session/VeskSdk.h"
+
+namespace Quillmoor {
+namespace {
+
+auto OpenPurchase(PlayerData& data, const std::string& purchaseId) {
+    return std::find_if(data.ListOpenPurchase.begin(), data.ListOpenPurchase.end(),
+                        [&](const OpenPurchaseData& p) { return p.PurchaseId == purchaseId; });
+}
+
+}  // namespace
+
+void HostSessionLink::Connect(int initialCoins) {
+    PlayerDataHost::ConnectCloudProfile(initialCoins);
+    PlayerDataHost::SetBackupHandler([](bool immediate) { OrvexSDK::VeskSdk::Backup(immediate); });
+    OrvexSDK::VeskSdk::SetLink(std::make_shared<HostSessionLink>());
+}
+
+void HostSessionLink::ShowToast(const std::string& message) { ToastOverlay::Show(message); }
+
+void HostSessionLink::HideAllToasts() { ToastOverlay::HideAll(); }
+
+void HostSessionLink::RememberPurchase(const std::string& purchaseId, const std::string& productId, int coins) {
+    PlayerData data = PlayerDataHandler::Load();
+    data.ListOpenPurchase.push_back({purchaseId, productId, coins});
+    PlayerDataHandler::SaveData(data, false, false);
+}
+
+void HostSessionLink::ForgetPurchase(const std::string& purchaseId) {
+    PlayerData data = PlayerDataHandler::Load();
+    const auto it = OpenPurchase(data, purchaseId);
+    if (it == data.ListOpenPurchase.end()) return;
+    data.ListOpenPurchase.erase(it);
+    PlayerDataHandler::SaveData(data, false, false);
+}
+
+int HostSessionLink::RememberedCoins(const std::string& purchaseId) {
+    PlayerData data = PlayerDataHandler::Load();
+    const auto it = OpenPurchase(data, purchaseId);
+    return it == data.ListOpenPurchase.end() ? 0 : it->Coins;
+}
+
+bool HostSessionLink::WasGranted(const std::string& transactionKey) {
+    const PlayerData data = PlayerDataHandler::Load();
+    return std::find(data.ListGrantedTransaction.begin(), data.ListGrantedTransaction.end(), transactionKey) !=
+           data.ListGrantedTransaction.end();
+}
+
+bool HostSessionLink::Grant(int coins, const std::string& /*rewardJson*/, const std::string& transactionKey,
+                            const std::string& purchaseId, bool /*live*/) {
+    if (coins <= 0 || transactionKey.empty()) return false;
+    // The coins before the grant come through the handler's cache, so the save moves the wallet
+    // time forward and the cloud merge sees the newer coins.
+    PlayerDataHandler::GetTotalCoin();
+    PlayerData data = PlayerDataHandler::Load();
+    if (data.TotalCoins > std::numeric_limits<int>::max() - coins) return false;
+    data.TotalCoins += coins;
+    data.ListGrantedTransaction.push_back(transactionKey);
+    if (const auto it = OpenPurchase(data, purchaseId); it != data.ListOpenPurchase.end()) data.ListOpenPurchase.erase(it);
+    PlayerDataHandler::SaveData(data, false, true);
+    return true;
+}
+
+}  // namespace Quillmoor

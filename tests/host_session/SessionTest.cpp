@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/platform/Json.h"
+#include "engine/platform/Prefs.h"
+#include "game/progress/HostSessionLink.h"
+#include "game/progress/PlayerData.h"
+#include "game/progress/PlayerDataHandler.h"
+#include "host/bridge/OrvexSdkVelm.h"
+#include "host/profile/VeskProfile.h"
+#include "host/session/VeskFailureOverlay.h"
+#include "host/session/VeskSdk.h"
+#include "host/sim/SimHost.h"
+#include "support/TempFolder.h"
+
+using namespace OrvexSDK;
+using Quillmoor::PlayerData;
+using Quillmoor::PlayerDataHandler;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kPouchCoins = 3000;
+const VeskProductOffer kPouch{"quillmoor.coins.pouch", kPouchCoins};
+
+// The game's link, also noting every toast the session shows.
+struct RecordingLink : Quillmoor::HostSessionLink {
+    std::vector<std::string>* toasts;
+    explicit RecordingLink(std::vector<std::string>* t) : toasts(t) {}
+    void ShowToast(const std::string& message) override {
+        toasts->push_back(message);
+        HostSessionLink::ShowToast(message);
+    }
+};
+
+// One run of the app on one device: its data folder and preferences, the stand-in host with its
+// threads, and the session on the "SignIn" object, with "Home" and "SignIn" scenes to load.
+struct AppRun {
+    Velm::Engine engine;
+    std::filesystem::path data;
+    std::vector<std::string> toasts;
+    int signInLoads = 0;
+    int connection;
+
+    AppRun(std::filesystem::path folder, SimHostOptions options) : data(std::move(folder)) {
+        Velm::Application::SetPersistentDataPath(data);
+        Velm::Prefs::Open(data / "preferences.db");
+        connection = engine.BeforeUpdate().Connect([] { Velm::HttpClient::Shared().Poll(); });
+        Quillmoor::HostSessionLink::Connect(500);
+        VeskSdk::SetLink(std::make_shared<RecordingLink>(&toasts));
+        options.folder = data / "orvex-sim";
+        SimHost::Install(std::move(options));
+        engine.Scenes().Register("Home", [](Velm::Scene&) { Velm::GameObject::Create("Home Screen"); });
+        engine.Scenes().Register("SignIn", [this](Velm::Scene&) {
+            ++signInLoads;
+            Velm::GameObject::Create("SignIn").AddComponent<VeskSdk>();
+        });
+        engine.Scenes().LoadScene("SignIn");
+        engine.Step(1.0 / 60);
+    }
+    ~AppRun() {
+        if (auto* session = VeskSdk::Instance()) Velm::GameObject::DestroyImmediate(&session->gameObject());
+        OrvexSdkVelm::ResetForColdStart();
+        OrvexSdkVelm::SetBridgeFactory(nullptr);
+        VeskSdk::SetLink(nullptr);
+        VeskProfile::Unbind();
+        engine.BeforeUpdate().Disconnect(connection);
+        engine.Scenes().UnloadAll();
+        Velm::Prefs::Close();
+    }
+
+    VeskSdk& Session() { return *VeskSdk::Instance(); }
+    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            engine.Step(1.0 / 60);
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+    bool Home() {
+        return RunUntil([] {
+            return VeskSdk::Ready() && VeskSdk::Instance()->HomeEntered() && Velm::GameObject::Find("Home Screen") != nullptr;
+        });
+    }
+    bool Toasted(const std::string& text) {
+        return RunUntil([&] { return std::find(toasts.begin(), toasts.end(), text) != toasts.end(); });
+    }
+    // A first record, as the home screen makes it, then progress worth keeping.
+    static void Play(int level, int coins) {
+        if (!PlayerDataHandler::HasData()) {
+            PlayerData fresh = PlayerData::CreateFresh(500);
+            PlayerDataHandler::SaveData(fresh, true, false);
+        }
+        PlayerDataHandler::GetTotalCoin();
+        PlayerDataHandler::UpdateCurrentLevel(level);
+        PlayerDataHandler::UpdateTotalCoin(coins);
+    }
+};
+
+struct SessionTest : ::testing::Test {
+    VelmTest::TempFolder root;
+
+    SimHostOptions Options(const std::string& script = "{}", const std::string& player = "ada") {
+        SimHostOptions options;
+        options.playerId = player;
+        options.cloudFolder = root / "cloud";
+        options.script = SimScript::Parse(script);
+        EXPECT_TRUE(options.script) << script;
+        return options;
+    }
+};
+
+TEST_F(SessionTest, StartsTheHostBindsThePlayerAndEntersHome) {
+    AppRun run(root / "a", Options());
+    ASSERT_TRUE(run.Home());
+    EXPECT_EQ(run.Session().CurrentState(), VeskSdk::State::Ready);
+    EXPECT_EQ(VeskProfile::Owner(), "ada");
+    EXPECT_FALSE(run.Session().FailureOverlay()->Shown());
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto lines = Velm::FileSystem::ReadFile(run.data / "orvex-sim" / "telemetry.jsonl");
+        return lines && lines->find("\"game_home_entered\"") != std::string::npos;
+    }));
+}
+
+TEST_F(SessionTest, StartFailuresShowTheOverlay) {
+    struct Case {
+        const char* script;
+        VeskSdk::State state;
+    };
+    for (const Case& c : {Case{R"({"init":false})", VeskSdk::State::Failed}, Case{R"({"builtinUi":false})", VeskSdk::State::Failed},
+                          Case{R"({"userId":""})", VeskSdk::State::Failed}}) {
+        AppRun run(root / "a", Options(c.script));
+        ASSERT_TRUE(run.RunUntil([&] { return run.Session().StartupFailed(); })) << c.script;
+        EXPECT_TRUE(run.Session().FailureOverlay()->Shown()) << c.script;
+        EXPECT_FALSE(VeskSdk::Ready());
+    }
+}
+
+// "Retry" starts over with a new bridge; whatever the old one still sends is not heard.
+TEST_F(SessionTest, RetryStartsOverAndDropsTheOldBridgesEvents) {
+    AppRun run(root / "a", Options());
+    std::vector<std::shared_ptr<SimHost>> made;
+    OrvexSdkVelm::SetBridgeFactory([&] {
+        // The first attempt's host fails its start; the second answers slowly.
+        SimHostOptions options = Options(made.empty() ? R"({"init":false})" : R"({"latencyMs":300})");
+        options.folder = run.data / "orvex-sim";
+        made.push_back(std::make_shared<SimHost>(options));
+        return made.back();
+    });
+    ASSERT_TRUE(run.RunUntil([&] { return run.Session().StartupFailed(); }));
+    EXPECT_TRUE(run.Session().FailureOverlay()->Shown());
+
+    run.Session().Retry();
+    ASSERT_TRUE(run.RunUntil([&] { return made.size() == 2; }));
+    EXPECT_FALSE(run.Session().FailureOverlay()->Shown());
+    // The first host object, still alive, reports its failure again while the new start runs.
+    made[0]->bootstrap();
+    ASSERT_TRUE(run.Home());
+    EXPECT_FALSE(run.Session().StartupFailed());
+
+    OrvexSdkVelm::Emit("OnInitResult", R"({"ok":false})");  // after the start: ignored
+    EXPECT_FALSE(run.Session().StartupFailed());
+}
+
+TEST_F(SessionTest, APurchaseFromStartToToast) {
+    AppRun run(root / "a", Options(R"({"purchases":["buy","cancel","fail:3","fail","refuse"],"latencyMs":50})"));
+    ASSERT_TRUE(run.Home());
+    AppRun::Play(2, 100);
+    ASSERT_TRUE(VeskSdk::CanPay());
+    VeskSdk::Buy(kPouch);
+    EXPECT_FALSE(VeskSdk::CanPay());
+    VeskSdk::Buy(kPouch);  // a second one while the first runs
+    VeskSdk::Logout();     // no sign-out in the middle of a purchase
+    EXPECT_EQ(run.toasts, (std::vector<std::string>{"Unable to start payment", "Unable to sign out. Please try again."}));
+    EXPECT_TRUE(VeskSdk::Ready());
+    ASSERT_TRUE(run.Toasted("Payment successful"));
+    EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 100 + kPouchCoins);
+    EXPECT_TRUE(PlayerDataHandler::Load().ListOpenPurchase.empty());
+    EXPECT_EQ(PlayerDataHandler::Load().ListGrantedTransaction.size(), 1u);
+
+    for (const char* message : {"Payment canceled", "Payment Error", "Unable to start payment"}) {
+        run.toasts.clear();
+        ASSERT_TRUE(run.RunUntil([] { return VeskSdk::CanPay(); }));
+        VeskSdk::Buy(kPouch);
+        ASSERT_TRUE(run.Toasted(message)) << message;
+        EXPECT_FALSE(run.Session().ActivePurchase());
+        EXPECT_TRUE(PlayerDataHandler::Load().ListOpenPurchase.empty()) << message;
+    }
+    run.toasts.clear();
+    ASSERT_TRUE(run.RunUntil([] { return VeskSdk::CanPay(); }));
+    VeskSdk::Buy(kPouch);  // the host refuses to start
+    EXPECT_EQ(run.toasts, std::vector<std::string>{"Unable to start payment"});
+    EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 100 + kPouchCoins);
+}
+
+TEST_F(SessionTest, ARepeatedTransactionIsGrantedOnceAndAnEmptyKeyGrantsNothing) {
+    AppRun run(root / "a", Options());
+    ASSERT_TRUE(run.Home());
+    AppRun::Play(1, 10);
+    PlayerData data = PlayerDataHandler::Load();
+    data.ListOpenPurchase.push_back({"earlier-run", "quillmoor.coins.stack", 500});
+    PlayerDataHandler::SaveData(data, false, false);
+    const std::string report =
+        R"({"transactionKey":"tk-1","clientPurchaseId":"earlier-run","productId":"quillmoor.coins.stack","rewardJson":"{\"1\":500}"})";
+    run.Session().Handle("PurchaseVerified", report);
+    run.Session().Handle("PurchaseVerified", report);
+    run.Session().Handle("PurchaseVerified", R"({"transactionKey":"","clientPurchaseId":"earlier-run","rewardJson":"{\"1\":500}"})");
+    EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 510);
+    EXPECT_EQ(PlayerDataHandler::Load().ListGrantedTransaction, std::vector<std::string>{"tk-1"});
+}
+
+// A purchase left pending completes while the game is not running; at the next start the host
+// delivers it before "Home" has loaded: it is held, then granted once with the coins offered.
+TEST_F(SessionTest, AnEarlyCompletionIsHeldUntilHomeAndGrantsWhatWasOffered) {
+    {
+        AppRun run(root / "a", Options(R"({"purchases":["pending"]})"));
+        ASSERT_TRUE(run.Home());
+        AppRun::Play(1, 40);
+        VeskSdk::Buy(kPouch);
+        ASSERT_TRUE(run.Toasted("Payment Error"));
+        ASSERT_EQ(PlayerDataHandler::Load().ListOpenPurchase.size(), 1u);
+        // Sign-out waits while something of a purchase is open.
+        EXPECT_FALSE(run.Session().ActivePurchase());
+    }
+    {
+        AppRun run(root / "a", Options());
+        bool heldBeforeHome = false;
+        ASSERT_TRUE(run.RunUntil([&] {
+            if (!run.Session().HomeEntered() && run.Session().EarlyOrderCount() > 0) {
+                heldBeforeHome = true;
+                EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 40);
+            }
+            return run.Session().HomeEntered();
+        }));
+        EXPECT_TRUE(heldBeforeHome);
+        ASSERT_TRUE(run.RunUntil([] { return PlayerDataHandler::GetTotalCoin() == 40 + kPouchCoins; }));
+        EXPECT_TRUE(PlayerDataHandler::Load().ListOpenPurchase.empty());
+        run.RunUntil([] { return false; }, 200ms);  // the host finishes it
+    }
+    AppRun third(root / "a", Options());
+    ASSERT_TRUE(third.Home());
+    third.RunUntil([] { return false; }, 200ms);
+    EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 40 + kPouchCoins);
+}
+
+TEST_F(SessionTest, AFailedSignOutChangesNothing) {
+    AppRun run(root / "a", Options(R"({"signOut":false})"));
+    ASSERT_TRUE(run.Home());
+    AppRun::Play(3, 70);
+    VeskSdk::Logout();
+    EXPECT_EQ(run.toasts, std::vector<std::string>{"Unable to sign out. Please try again."});
+    EXPECT_TRUE(VeskSdk::Ready());
+    EXPECT_EQ(VeskProfile::Owner(), "ada");
+    EXPECT_NE(Velm::GameObject::Find("Home Screen"), nullptr);
+    EXPECT_EQ(PlayerDataHandler::GetCurrentLevel(), 3);
+}
+
+TEST_F(SessionTest, SignOutUnbindsAndStartsTheSignInSceneAgain) {
+    AppRun run(root / "a", Options());
+    ASSERT_TRUE(run.Home());
+    AppRun::Play(5, 90);
+    VeskSdk::Logout();
+    EXPECT_FALSE(VeskSdk::Ready());
+    EXPECT_FALSE(VeskProfile::Owner());
+    ASSERT_TRUE(run.RunUntil([&] { return run.signInLoads == 2; }));
+    ASSERT_TRUE(run.Home());  // the fresh session signs the player in again
+    EXPECT_EQ(PlayerDataHandler::GetCurrentLevel(), 5);
+}
+
+// Two data folders sharing one cloud folder: progress made on one is there on the other after a
+// restart, through the session's saves and the host's merge at start.
+TEST_F(SessionTest, TwoDataFoldersSharingACloudSeeEachOthersProgress) {
+    {
+        AppRun phone(root / "phone", Options());
+        ASSERT_TRUE(phone.Home());
+        AppRun::Play(6, 321);
+        PlayerData data = PlayerDataHandler::Load();
+        PlayerDataHandler::SaveData(data, false, true);  // as a level end does
+    }
+    AppRun tablet(root / "tablet", Options());
+    ASSERT_TRUE(tablet.Home());
+    EXPECT_EQ(PlayerDataHandler::GetCurrentLevel(), 6);
+    EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 321);
+}
+
+TEST_F(SessionTest, PausingTheAppLetsTheHostUploadFirst) {
+    AppRun run(root / "a", Options());
+    ASSERT_TRUE(run.Home());
+    AppRun::Play(4, 44);  // marks the cloud copy as changed
+    run.engine.SetPaused(true);
+    const auto cloud = Velm::FileSystem::ReadFile(SimHost::CloudCopyPath(root / "cloud", "ada"));
+    ASSERT_TRUE(cloud);
+    EXPECT_EQ(PlayerData::FromJson(Velm::ParseJsonObject(*cloud).value()).CurrentLevel, 4);
+    run.engine.SetPaused(false);
+}
+
+}  // namespace
