@@ -36,6 +36,7 @@ void BuildViews() {
     views.homeViewTemplate = HomeViewTemplate();
     views.loadingViewTemplate = LoadingViewTemplate();
     views.ingameViewTemplate = IngameViewTemplate();
+    views.leaderboardViewTemplate = LeaderboardViewTemplate();
     views.eventSystemTemplate = Velm::Template("EventSystem", [](Velm::GameObject& e) { e.AddComponent<Velm::UI::EventSystem>(); });
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/progress/PlayerDataHandler.h"
+#include "game/screens/ViewManager.h"
 
 namespace Quillmoor {
 
@@ -30,6 +31,11 @@ void HomeViewController::OnClose() {
     if (gameNameTrans) gameNameTrans->transform().SetLocalScale({0, 0, 0});
     if (playButtonTrans) playButtonTrans->transform().SetLocalScale({0, 0, 0});
     gameObject().SetActive(false);
+}
+
+void HomeViewController::OnClickLeaderboardButton() {
+    PlayButtonSound();
+    if (ViewManager::Instance) ViewManager::Instance->OnShowView(ViewType::LEADERBOARD_VIEW);
 }
 
 void HomeViewController::OnClickPlayButton() {

@@ -18,6 +18,7 @@ public:
     Velm::UI::RectTransform* bottomPanelTrans = nullptr;
     Velm::UI::RectTransform* gameNameTrans = nullptr;
     Velm::UI::RectTransform* playButtonTrans = nullptr;
+    Velm::UI::RectTransform* leaderboardButtonTrans = nullptr;
     Velm::UI::Text* currentLevelText = nullptr;
     Velm::UI::Text* totalCoinsText = nullptr;
     // Where Play goes (editor-supplied): the level map, or straight into the player's level
@@ -27,6 +28,8 @@ public:
     void OnShow() override;
     void OnClose() override;
     void OnClickPlayButton();
+    // Opens the leaderboard (its place until the settings panel exists).
+    void OnClickLeaderboardButton();
 };
 
 }  // namespace Quillmoor

@@ -118,7 +118,8 @@ bool LeaderboardManager::IsSetUsername() const { return !PlayerDataHandler::GetU
 
 Velm::Sequence LeaderboardManager::CRReadBoard(std::function<void(bool succeeded, const std::string& text)> done) {
     AbortWhenDropped read{Send(GetLeaderboardDataUrl() + "/pipe", requestTimeoutSeconds, kMaxBoardBytes)};
-    co_await Completion(read.request, requestTimeoutSeconds);
+    auto answered = Completion(read.request, requestTimeoutSeconds);
+    co_await answered;
     const bool succeeded = read.request->Succeeded();
     if (!succeeded)
         Velm::Log::Warning(std::string("leaderboard: the board could not be read (") +
@@ -127,7 +128,9 @@ Velm::Sequence LeaderboardManager::CRReadBoard(std::function<void(bool succeeded
 }
 
 Velm::Sequence LeaderboardManager::CRConnectLeaderboardService(std::function<void(bool isConnected)> callback) {
-    co_await CRReadBoard([callback](bool succeeded, const std::string&) { callback(succeeded); });
+    // Named rather than a temporary of the co_await: GCC 12 destroys such temporaries twice.
+    Velm::Sequence read = CRReadBoard([callback](bool succeeded, const std::string&) { callback(succeeded); });
+    co_await read;
 }
 
 void LeaderboardManager::CheckConnectedToLeaderboardService(std::function<void(bool isConnected)> callback) {
@@ -170,7 +173,8 @@ Velm::Sequence LeaderboardManager::CRUpdateLeaderboardData() {
     const auto request =
         Send(SetLeaderboardDataUrl() + "/add-pipe/" + Velm::HttpClient::UrlEscapeForm(name) + "/" + std::to_string(level),
              requestTimeoutSeconds, 4096);
-    co_await Completion(request, requestTimeoutSeconds);
+    auto answered = Completion(request, requestTimeoutSeconds);
+    co_await answered;
     if (!request->Succeeded())
         Velm::Log::Warning(std::string("leaderboard: the submission was not accepted (") +
                            Velm::HttpResultName(request->Result()) +

@@ -22,6 +22,9 @@ constexpr Velm::Vector2 kTitleSize{920, 460};
 constexpr float kTitleFromTop = 560;  // the title's centre, below the top edge
 constexpr Velm::Vector2 kPlaySize{520, 210};
 constexpr float kPlayAboveMiddle = -180;
+constexpr UiKit::Picture kLeaderboard{"UI/ButtonYellow", 48};
+constexpr UiKit::Picture kTrophy{"UI/Trophy"};
+constexpr Velm::Vector2 kLeaderboardSize{200, 160};
 }  // namespace
 
 Velm::Template HomeViewTemplate() {
@@ -58,6 +61,13 @@ Velm::Template HomeViewTemplate() {
         Velm::UI::Button& button = UiKit::Button(play, kPlay, Velm::Color::FromRgb(0x3DBE4B), "Play", 96);
         button.OnClick().Connect([&screen] { screen.OnClickPlayButton(); });
         screen.playButtonTrans = &play;
+
+        RectTransform& leaderboard = UiKit::Place("LeaderboardButton", root.transform(), {0.5f, 0.5f}, {0.5f, 0.5f},
+                                                  {0, kPlayAboveMiddle - kPlaySize.y - 60}, kLeaderboardSize);
+        Velm::UI::Button& leaderboardButton = UiKit::Button(leaderboard, kLeaderboard, Velm::Color::FromRgb(0xFFC21C));
+        UiKit::Icon(leaderboard, kTrophy, 0.7f);
+        leaderboardButton.OnClick().Connect([&screen] { screen.OnClickLeaderboardButton(); });
+        screen.leaderboardButtonTrans = &leaderboard;
     });
 }
 

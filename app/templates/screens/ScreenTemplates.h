@@ -9,5 +9,6 @@ namespace Quillmoor {
 Velm::Template HomeViewTemplate();
 Velm::Template LoadingViewTemplate();
 Velm::Template IngameViewTemplate();
+Velm::Template LeaderboardViewTemplate();
 
 }  // namespace Quillmoor
