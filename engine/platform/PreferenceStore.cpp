@@ -19,23 +19,39 @@ bool BindBytes(sqlite3_stmt* statement, int index, std::string_view bytes) {
     return sqlite3_bind_blob64(statement, index, data, bytes.size(), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
-// Failures that say nothing about the file itself: moving it aside would throw good data away.
-bool IsTransient(int code) {
+// What SQLite reports for a file that is not a database or whose pages are broken: the only
+// failures that move the file aside. Everything else (permissions, locks, a full disk, a folder in
+// its place) says nothing against the player's data.
+bool IsDamaged(int code) {
     const int primary = code & 0xFF;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM || primary == SQLITE_FULL ||
-           primary == SQLITE_INTERRUPT;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-std::filesystem::path WithSuffix(const std::filesystem::path& path, const char* suffix) {
+std::filesystem::path WithSuffix(const std::filesystem::path& path, const std::string& suffix) {
     std::filesystem::path result = path;
     result += suffix;
     return result;
 }
 
+// "file:" URI of a path, for the immutable open.
+std::string FileUri(const std::filesystem::path& path) {
+    std::string uri = "file:";
+    for (const char c : std::filesystem::absolute(path).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 }  // namespace
 
-std::filesystem::path PreferenceStore::CorruptPath(const std::filesystem::path& path) {
-    return WithSuffix(path, ".corrupt");
+std::filesystem::path PreferenceStore::CorruptPath(const std::filesystem::path& path, int n) {
+    return WithSuffix(path, n == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(n));
 }
 
 PreferenceStore::PreferenceStore(std::filesystem::path path) : path_(std::move(path)) {
@@ -44,26 +60,59 @@ PreferenceStore::PreferenceStore(std::filesystem::path path) : path_(std::move(p
 
     int code = SQLITE_OK;
     std::string message;
-    if (OpenDatabase(path_.string(), code, message)) {
+    if (OpenDatabase(path_.string(), Access::ReadWrite, code, message)) {
         persistent_ = true;
         return;
     }
-    if (IsTransient(code)) {
-        Log::Error("Preference store " + path_.string() + " cannot be opened (" + message +
-                   "); keeping preferences in memory only for this run");
+    if (!IsDamaged(code)) {
+        const std::string reason = message;
+        if (OpenReadOnly(code, message)) {
+            Log::Warning("Preference store " + path_.string() + " cannot be written (" + reason +
+                         "); the file is kept as it is and read, but changes are not saved in this run");
+            return;
+        }
+        if (!IsDamaged(code)) {
+            Log::Warning("Preference store " + path_.string() + " cannot be opened (" + reason +
+                         "); the file is kept as it is, preferences are kept in memory only for this run");
+            OpenInMemory();
+            return;
+        }
+    }
+    if (!MoveAside()) {
+        Log::Error("Preference store " + path_.string() + " is damaged (" + message +
+                   ") and cannot be moved aside; keeping preferences in memory only for this run");
         OpenInMemory();
         return;
     }
-    Log::Error("Preference store " + path_.string() + " is corrupt or unreadable (" + message + "); moved aside as " +
-               CorruptPath(path_).string() + ", starting a fresh store");
-    MoveAside();
-    if (OpenDatabase(path_.string(), code, message)) {
+    if (OpenDatabase(path_.string(), Access::ReadWrite, code, message)) {
         persistent_ = true;
         return;
     }
     Log::Error("Preference store " + path_.string() + " cannot be created (" + message +
                "); keeping preferences in memory only for this run");
     OpenInMemory();
+}
+
+bool PreferenceStore::OpenReadOnly(int& code, std::string& message) {
+    if (OpenDatabase(path_.string(), Access::ReadOnly, code, message)) {
+        readOnly_ = true;
+        return true;
+    }
+    // A write-ahead-log database in a folder that cannot be written (or on a full disk) cannot even
+    // be read the usual way: its shared-memory file cannot be made. Without a log to replay it
+    // reads as it stands.
+    std::error_code ec;
+    const auto wal = WithSuffix(path_, "-wal");
+    // Not while another connection holds the file: it may be writing, and only a file at rest
+    // reads safely without locks.
+    const int primary = code & 0xFF;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return false;
+    if (std::filesystem::exists(wal, ec) && std::filesystem::file_size(wal, ec) > 0) return false;
+    if (OpenDatabase(FileUri(path_), Access::Immutable, code, message)) {
+        readOnly_ = true;
+        return true;
+    }
+    return false;
 }
 
 PreferenceStore::PreferenceStore(InMemory) { OpenInMemory(); }
@@ -78,14 +127,18 @@ void PreferenceStore::OpenInMemory() {
     int code = SQLITE_OK;
     std::string message;
     persistent_ = false;
-    if (!OpenDatabase(":memory:", code, message)) {
+    readOnly_ = false;
+    if (!OpenDatabase(":memory:", Access::ReadWrite, code, message)) {
         // Only an exhausted process gets here; every call then reports failure or the default.
         Log::Error("Preference store cannot even be kept in memory: " + message);
     }
 }
 
-bool PreferenceStore::OpenDatabase(const std::string& name, int& code, std::string& message) {
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+bool PreferenceStore::OpenDatabase(const std::string& name, Access access, int& code, std::string& message) {
+    const bool writable = access == Access::ReadWrite;
+    int flags = writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    flags |= SQLITE_OPEN_NOMUTEX;
+    if (access == Access::Immutable) flags |= SQLITE_OPEN_URI;
     code = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
     auto fail = [&](int rc) {
         code = rc;
@@ -97,19 +150,22 @@ bool PreferenceStore::OpenDatabase(const std::string& name, int& code, std::stri
     if (code != SQLITE_OK) return fail(code);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 2000);
-    if (sqlite3_db_readonly(db_, "main") == 1) {
+    if (writable && sqlite3_db_readonly(db_, "main") == 1) {
         message = "the file is read-only";
         code = SQLITE_READONLY;
         CloseDatabase();
         return false;
     }
 
-    // WAL: a commit appends to the log and, with synchronous=FULL, syncs it before returning.
-    // Where WAL is not available SQLite stays in rollback-journal mode, durable just the same.
-    int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
-    rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
+    int rc = SQLITE_OK;
+    if (writable) {
+        // WAL: a commit appends to the log and, with synchronous=FULL, syncs it before returning.
+        // Where WAL is not available SQLite stays in rollback-journal mode, durable just the same.
+        rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+    }
 
     sqlite3_stmt* check = nullptr;
     rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &check, nullptr);
@@ -127,6 +183,14 @@ bool PreferenceStore::OpenDatabase(const std::string& name, int& code, std::stri
         return false;
     }
 
+    if (!writable) {
+        // A file without the table holds no preferences; reads then give the defaults.
+        if (sqlite3_prepare_v3(db_, "SELECT value FROM preferences WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
+                               &select_, nullptr) != SQLITE_OK)
+            select_ = nullptr;
+        code = SQLITE_OK;
+        return true;
+    }
     rc = sqlite3_exec(db_,
                       "CREATE TABLE IF NOT EXISTS preferences("
                       "key BLOB PRIMARY KEY NOT NULL, value BLOB NOT NULL) WITHOUT ROWID",
@@ -163,30 +227,44 @@ void PreferenceStore::CloseDatabase() {
     }
 }
 
-void PreferenceStore::MoveAside() const {
+bool PreferenceStore::MoveAside() const {
+    // The first name that no earlier damaged file holds: none of them is ever overwritten.
+    int n = 0;
+    while (FileSystem::Exists(CorruptPath(path_, n)) || FileSystem::Exists(WithSuffix(CorruptPath(path_, n), "-wal")) ||
+           FileSystem::Exists(WithSuffix(CorruptPath(path_, n), "-journal")))
+        ++n;
+    const std::filesystem::path aside = CorruptPath(path_, n);
+    if (std::rename(path_.c_str(), aside.c_str()) != 0) {
+        Log::Error("Cannot move " + path_.string() + " aside as " + aside.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    Log::Error("Preference store " + path_.string() + " is damaged; moved aside as " + aside.string() +
+               ", starting a fresh store");
     // The log and journal belong to the broken file; left in place they would be replayed into
     // the fresh one.
-    const struct {
-        const char* from;
-        const char* to;
-    } moves[] = {{"", ".corrupt"}, {"-wal", ".corrupt-wal"}, {"-journal", ".corrupt-journal"}};
-    for (const auto& move : moves) {
-        const std::filesystem::path from = WithSuffix(path_, move.from);
-        const std::filesystem::path to = WithSuffix(path_, move.to);
-        if (!FileSystem::Exists(from)) continue;
-        if (std::rename(from.c_str(), to.c_str()) != 0)
+    for (const char* companion : {"-wal", "-journal"}) {
+        const std::filesystem::path from = WithSuffix(path_, companion);
+        const std::filesystem::path to = WithSuffix(aside, companion);
+        if (FileSystem::Exists(from) && std::rename(from.c_str(), to.c_str()) != 0)
             Log::Error("Cannot move " + from.string() + " aside as " + to.string() + ": " + std::strerror(errno));
     }
     FileSystem::RemoveFile(WithSuffix(path_, "-shm"));
+    return true;
 }
 
 bool PreferenceStore::Execute(sqlite3_stmt* statement, const char* action, std::string_view key) const {
     const int rc = sqlite3_step(statement);
+    const std::string error = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    if (rc == SQLITE_DONE) return true;
-    Log::Error("Preference store " + path_.string() + " cannot " + action + " \"" + std::string(key) +
-               "\": " + sqlite3_errmsg(db_));
+    if (rc == SQLITE_DONE) {
+        failing_ = false;
+        return true;
+    }
+    if (!failing_)
+        Log::Error("Preference store " + path_.string() + " cannot " + action + " \"" + std::string(key) + "\": " + error +
+                   (persistent_ ? "; further failures are not logged until a change succeeds" : ""));
+    failing_ = true;
     return false;
 }
 

@@ -16,10 +16,13 @@ namespace Velm {
 // device, as far as its storage honours fsync). Keys and values are arbitrary bytes: they are
 // bound to prepared statements as blobs, never spliced into SQL, and may hold quotes or NULs.
 //
-// A file that is corrupt or cannot be opened for writing is logged, moved aside as
-// "<file>.corrupt", and a fresh store is started in its place. When even that fails (or another
-// process holds the file locked), the store keeps its values in memory only; IsPersistent() tells.
-// Safe to call from any thread.
+// Only a file that SQLite itself reports as damaged (not a database, corrupt) is moved aside, as
+// "<file>.corrupt" or, when that name is taken by an earlier one, "<file>.corrupt.1", ".2", ...,
+// and a fresh store is started in its place. Any other failure (a read-only file or folder, a
+// locked file, a full disk, a folder in its place) leaves the file as it is: the store then reads
+// what the file holds and refuses every change (IsReadOnly), or, when it cannot even read it, keeps
+// values in memory only; it warns once in the log. IsPersistent() tells whether changes reach the
+// file. Safe to call from any thread.
 class PreferenceStore {
 public:
     explicit PreferenceStore(std::filesystem::path path);
@@ -39,18 +42,27 @@ public:
     bool Save();
 
     bool IsPersistent() const { return persistent_; }
+    // Backed by the file, which cannot be written: reads work, changes fail.
+    bool IsReadOnly() const { return readOnly_; }
     const std::filesystem::path& Path() const { return path_; }
-    static std::filesystem::path CorruptPath(const std::filesystem::path& path);
+    // Where the n-th damaged file found at `path` is kept: "<path>.corrupt", then ".corrupt.1", ...
+    static std::filesystem::path CorruptPath(const std::filesystem::path& path, int n = 0);
 
 private:
     struct InMemory {};
     explicit PreferenceStore(InMemory);
 
+    enum class Access { ReadWrite, ReadOnly, Immutable };
     // Opens `name` and readies the table and statements; on failure closes again and gives the
     // SQLite result code and message.
-    bool OpenDatabase(const std::string& name, int& code, std::string& message);
+    bool OpenDatabase(const std::string& name, Access access, int& code, std::string& message);
     void CloseDatabase();
-    void MoveAside() const;
+    // Keeps the damaged file (with its log and journal) under the first free corrupt name;
+    // false when it could not be moved.
+    bool MoveAside() const;
+    // Opens the file for reading only; false when even that fails (`code` tells whether it is
+    // because the file is damaged).
+    bool OpenReadOnly(int& code, std::string& message);
     void OpenInMemory();
     bool Execute(sqlite3_stmt* statement, const char* action, std::string_view key) const;
 
@@ -62,6 +74,10 @@ private:
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
     bool persistent_ = false;
+    bool readOnly_ = false;
+    // A failed change is logged once until one succeeds again: a full disk is not reported on
+    // every write.
+    mutable bool failing_ = false;
 };
 
 }  // namespace Velm

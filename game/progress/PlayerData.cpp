@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace Quillmoor {
 namespace {
@@ -14,43 +15,48 @@ class Reader {
 public:
     Reader(const Json& document, std::vector<std::string>* problems) : doc_(document), problems_(problems) {}
 
+    // A whole number from `low` to `high`; anything else keeps the field's default and is reported.
     template <typename Int>
-    void Integer(std::string_view member, Int& field) {
+    void Integer(std::string_view member, Int& field, Int low = std::numeric_limits<Int>::min(),
+                 Int high = std::numeric_limits<Int>::max()) {
         const Json* value = Find(member);
         if (!value) return;
+        std::optional<Int> whole;
         // Whole numbers written with a fraction (another writer's 500.0) are still whole numbers.
+        // The upper bound is exclusive for doubles: 2^63 is the first double past INT64_MAX.
         if (value->is_number_float()) {
             const double d = value->get<double>();
-            if (std::isfinite(d) && std::trunc(d) == d && d >= static_cast<double>(std::numeric_limits<Int>::min()) &&
-                d <= static_cast<double>(std::numeric_limits<Int>::max())) {
-                field = static_cast<Int>(d);
-                return;
-            }
+            if (std::isfinite(d) && std::trunc(d) == d && d >= static_cast<double>(low) &&
+                d < static_cast<double>(high) + 1.0)
+                whole = static_cast<Int>(d);
         } else if (value->is_number_unsigned()) {
             const auto u = value->get<std::uint64_t>();
-            if (u <= static_cast<std::uint64_t>(std::numeric_limits<Int>::max())) {
-                field = static_cast<Int>(u);
-                return;
-            }
+            if (u <= static_cast<std::uint64_t>(std::numeric_limits<Int>::max())) whole = static_cast<Int>(u);
         } else if (value->is_number_integer()) {
             const auto i = value->get<std::int64_t>();
             if (i >= static_cast<std::int64_t>(std::numeric_limits<Int>::min()) &&
-                i <= static_cast<std::int64_t>(std::numeric_limits<Int>::max())) {
-                field = static_cast<Int>(i);
-                return;
-            }
+                i <= static_cast<std::int64_t>(std::numeric_limits<Int>::max()))
+                whole = static_cast<Int>(i);
         }
-        Problem(member, "a whole number in range", *value);
+        if (whole && *whole >= low && *whole <= high) {
+            field = *whole;
+            return;
+        }
+        Problem(member, "a whole number from " + std::to_string(low) + " to " + std::to_string(high), *value);
     }
 
-    void Float(std::string_view member, float& field) {
+    // A number from 0 to 1 (a volume).
+    void Volume(std::string_view member, float& field) {
         const Json* value = Find(member);
         if (!value) return;
         if (value->is_number()) {
-            field = value->get<float>();
-            return;
+            const double d = value->get<double>();
+            if (d >= 0 && d <= 1) {
+                field = static_cast<float>(d);
+                return;
+            }
         }
-        Problem(member, "a number", *value);
+        Problem(member, "a number from 0 to 1", *value);
     }
 
     void Bool(std::string_view member, bool& field) {
@@ -85,10 +91,17 @@ public:
     void Problem(std::string_view member, std::string_view wanted, const Json& found) {
         if (problems_)
             problems_->push_back("member \"" + std::string(member) + "\" must be " + std::string(wanted) + ", found " +
-                                 Velm::JsonTypeName(found));
+                                 Describe(found));
     }
 
 private:
+    // The type, and for a number also its value: "integer -5".
+    static std::string Describe(const Json& value) {
+        std::string text = Velm::JsonTypeName(value);
+        if (value.is_number()) text += " " + Velm::DumpJson(value);
+        return text;
+    }
+
     const Json* Find(std::string_view member) const {
         if (!doc_.is_object()) return nullptr;
         const auto it = doc_.find(member);
@@ -175,16 +188,17 @@ std::string PlayerData::ToJsonText() const { return Velm::DumpJson(ToJson()); }
 PlayerData PlayerData::FromJson(const Velm::Json& document, std::vector<std::string>* problems) {
     PlayerData data;
     Reader r(document, problems);
-    r.Integer("SchemaVersion", data.SchemaVersion);
-    r.Integer("WalletUpdatedAt", data.WalletUpdatedAt);
+    constexpr int kMost = std::numeric_limits<int>::max();
+    r.Integer("SchemaVersion", data.SchemaVersion, 0, kMost);
+    r.Integer("WalletUpdatedAt", data.WalletUpdatedAt, std::int64_t{0}, std::numeric_limits<std::int64_t>::max());
     r.Bool("HasProgress", data.HasProgress);
-    r.Integer("CurrentLevel", data.CurrentLevel);
-    r.Integer("TargetLevel", data.TargetLevel);
-    r.Integer("TotalCoins", data.TotalCoins);
-    r.Float("SoundValue", data.SoundValue);
-    r.Float("MusicValue", data.MusicValue);
-    r.Integer("WatchedTutorial", data.WatchedTutorial);
-    r.Integer("CurrentRewardIndex", data.CurrentRewardIndex);
+    r.Integer("CurrentLevel", data.CurrentLevel, 1, kMost);
+    r.Integer("TargetLevel", data.TargetLevel, 1, kMost);
+    r.Integer("TotalCoins", data.TotalCoins, 0, kMost);
+    r.Volume("SoundValue", data.SoundValue);
+    r.Volume("MusicValue", data.MusicValue);
+    r.Integer("WatchedTutorial", data.WatchedTutorial, 0, 1);
+    r.Integer("CurrentRewardIndex", data.CurrentRewardIndex, 0, kMost);
     r.String("UserName", data.UserName);
     r.String("TimeOfLastReward", data.TimeOfLastReward);
     if (const Json* stars = r.Array("ListStarData")) {
@@ -195,8 +209,8 @@ PlayerData PlayerData::FromJson(const Velm::Json& document, std::vector<std::str
             }
             StarData star;
             Reader e(entry, problems);
-            e.Integer("Level", star.Level);
-            e.Integer("Star", star.Star);
+            e.Integer("Level", star.Level, 1, kMost);
+            e.Integer("Star", star.Star, 0, 3);
             data.ListStarData.push_back(star);
         }
     }
@@ -208,11 +222,11 @@ PlayerData PlayerData::FromJson(const Velm::Json& document, std::vector<std::str
                 r.Problem("ListPurchasedProduct", "a list of strings", entry);
         }
     }
-    r.Integer("CurrentSwapCount", data.CurrentSwapCount);
-    r.Integer("CurrentHammerCount", data.CurrentHammerCount);
-    r.Integer("CurrentCoolerCount", data.CurrentCoolerCount);
-    r.Integer("CurrentDisruptorCount", data.CurrentDisruptorCount);
-    r.Integer("CurrentBasketCount", data.CurrentBasketCount);
+    r.Integer("CurrentSwapCount", data.CurrentSwapCount, 0, kMost);
+    r.Integer("CurrentHammerCount", data.CurrentHammerCount, 0, kMost);
+    r.Integer("CurrentCoolerCount", data.CurrentCoolerCount, 0, kMost);
+    r.Integer("CurrentDisruptorCount", data.CurrentDisruptorCount, 0, kMost);
+    r.Integer("CurrentBasketCount", data.CurrentBasketCount, 0, kMost);
     if (const Json* keys = r.Array("ListGrantedTransaction"))
         for (const Json& entry : *keys)
             if (entry.is_string()) data.ListGrantedTransaction.push_back(entry.get<std::string>());
@@ -223,7 +237,7 @@ PlayerData PlayerData::FromJson(const Velm::Json& document, std::vector<std::str
             Reader e(entry, problems);
             e.String("PurchaseId", purchase.PurchaseId);
             e.String("ProductId", purchase.ProductId);
-            e.Integer("Coins", purchase.Coins);
+            e.Integer("Coins", purchase.Coins, 0, kMost);
             data.ListOpenPurchase.push_back(std::move(purchase));
         }
     return data;

@@ -45,7 +45,8 @@ struct PlayerData {
     std::string ToJsonText() const;
 
     // Reads a document. Members it lacks keep their defaults and unknown members are ignored; a
-    // member of the wrong type also keeps its default and is named in `problems` (when given).
+    // member of the wrong type or out of its range (a negative count, a volume above 1, a star
+    // count above 3) also keeps its default and is named in `problems` (when given).
     static PlayerData FromJson(const Velm::Json& document, std::vector<std::string>* problems = nullptr);
 };
 

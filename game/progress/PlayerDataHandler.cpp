@@ -27,14 +27,21 @@ bool FirstReportOf(const std::string& raw) {
     return true;
 }
 
-// Keeps an unreadable document from the preference store aside, so that the next save, which
-// replaces it, loses nothing that could still be recovered by hand.
+// Keeps a document from the preference store aside before anything replaces it, so that nothing
+// that could still be recovered by hand is lost. Each distinct document gets its own key
+// (".corrupt", then ".corrupt.1", ...); one already kept is not kept again.
 void KeepAside(const std::string& raw) {
     if (PlayerDataHost::BoundProfile()) return;
-    const std::string key(PlayerDataHandler::CORRUPT_PLAYER_DATA);
-    if (Velm::Prefs::GetString(key) == raw) return;
-    if (Velm::Prefs::SetString(key, raw))
-        Velm::Log::Warning("Player record: kept the unreadable document under the preference key \"" + key + "\"");
+    const std::string base(PlayerDataHandler::CORRUPT_PLAYER_DATA);
+    for (int n = 0;; ++n) {
+        const std::string key = n == 0 ? base : base + "." + std::to_string(n);
+        if (!Velm::Prefs::HasKey(key)) {
+            if (Velm::Prefs::SetString(key, raw))
+                Velm::Log::Warning("Player record: kept the original document under the preference key \"" + key + "\"");
+            return;
+        }
+        if (Velm::Prefs::GetString(key) == raw) return;
+    }
 }
 
 // The stored record, or nothing when there is a document that cannot be read.
@@ -55,13 +62,18 @@ std::optional<PlayerData> Parse(const std::string& raw) {
     if (!problems.empty() && FirstReportOf(raw)) {
         std::string text = "Player record: ";
         for (std::size_t i = 0; i < problems.size(); ++i) text += (i ? "; " : "") + problems[i];
-        Velm::Log::Warning(text + "; those members keep their defaults");
+        Velm::Log::Warning(text + "; those members are replaced by their defaults");
+        // The next save writes the defaults over what was stored.
+        KeepAside(raw);
     }
     return data;
 }
 
-// A stock changed by a signed amount, worked out in 64 bits and held within 0 ... INT_MAX: it never
-// goes negative and never wraps.
+int saveFailures = 0;
+bool lastSaveFailed = false;
+
+// A stock or coin total changed by a signed amount, worked out in 64 bits and held within
+// 0 ... INT_MAX: it never goes negative and never wraps.
 int AddToStock(int stock, int value) {
     const std::int64_t sum = static_cast<std::int64_t>(stock) + value;
     return static_cast<int>(std::clamp<std::int64_t>(sum, 0, std::numeric_limits<int>::max()));
@@ -104,24 +116,38 @@ bool PlayerDataHandler::HasData() {
 
 PlayerData PlayerDataHandler::Load() { return Parse(Raw()).value_or(PlayerData{}); }
 
-void PlayerDataHandler::SaveData(PlayerData& playerData, bool initial, bool immediate) {
+bool PlayerDataHandler::SaveData(PlayerData& playerData, bool initial, bool immediate) {
     playerData.SchemaVersion = 1;
     if (!initial) {
         if (CurrentTotalCoin >= 0 && CurrentTotalCoin != playerData.TotalCoins) {
             const std::int64_t now = Velm::DateTime::UtcNow().UnixMilliseconds();
-            playerData.WalletUpdatedAt = std::max(now, playerData.WalletUpdatedAt + 1);
+            const std::int64_t next = playerData.WalletUpdatedAt < std::numeric_limits<std::int64_t>::max()
+                                          ? playerData.WalletUpdatedAt + 1
+                                          : playerData.WalletUpdatedAt;
+            playerData.WalletUpdatedAt = std::max(now, next);
         }
         playerData.HasProgress = true;
     }
     const std::string json = playerData.ToJsonText();
-    if (PlayerDataHost::Profile* profile = PlayerDataHost::BoundProfile())
+    if (PlayerDataHost::Profile* profile = PlayerDataHost::BoundProfile()) {
         profile->Commit(json);  // throws on a failed write: the caches and the cloud stay as they were
-    else
-        Velm::Prefs::SetString(PLAYER_DATA, json);
+    } else if (!Velm::Prefs::SetString(PLAYER_DATA, json)) {
+        // The caches and the cloud go on showing what is stored, not what could not be.
+        ++saveFailures;
+        if (!lastSaveFailed)
+            Velm::Log::Error("The player's progress could not be saved; it is kept as last stored");
+        lastSaveFailed = true;
+        return false;
+    }
+    lastSaveFailed = false;
     CurrentTotalCoin = playerData.TotalCoins;
     CurrentRewardIndex = playerData.CurrentRewardIndex;
     if (!initial) PlayerDataHost::Backup(immediate);
+    return true;
 }
+
+bool PlayerDataHandler::LastSaveFailed() { return lastSaveFailed; }
+int PlayerDataHandler::SaveFailureCount() { return saveFailures; }
 
 int PlayerDataHandler::GetCurrentLevel() { return ClampLevel(Load().CurrentLevel); }
 void PlayerDataHandler::UpdateCurrentLevel(int newLevel) {
@@ -144,8 +170,9 @@ int PlayerDataHandler::GetTotalCoin() {
     return CurrentTotalCoin;
 }
 void PlayerDataHandler::UpdateTotalCoin(int newCoin) {
-    Update([&](PlayerData& d) { d.TotalCoins = newCoin; });
+    Update([&](PlayerData& d) { d.TotalCoins = std::max(newCoin, 0); });
 }
+void PlayerDataHandler::AddTotalCoin(int amount) { UpdateTotalCoin(AddToStock(GetTotalCoin(), amount)); }
 
 float PlayerDataHandler::GetSoundValue() { return Load().SoundValue; }
 void PlayerDataHandler::UpdateSoundValue(float value) {
@@ -164,7 +191,6 @@ int PlayerDataHandler::GetCurrentRewardIndex() {
 }
 void PlayerDataHandler::UpdateCurrentRewardIndex(int newIndex) {
     Update([&](PlayerData& d) { d.CurrentRewardIndex = newIndex; });
-    CurrentRewardIndex = newIndex;
 }
 
 std::string PlayerDataHandler::GetTimeOfLastReward() {

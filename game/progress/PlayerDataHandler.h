@@ -13,8 +13,13 @@ namespace Quillmoor {
 //
 // The document lives in the preference store under PLAYER_DATA, or in the signed-in player's
 // profile while one is bound (PlayerDataHost). A stored document that cannot be read is logged,
-// kept aside under PLAYER_DATA + ".corrupt", and read as a record of defaults; HasData then answers
-// false so that the game starts a fresh record instead of building on it.
+// kept aside under PLAYER_DATA + ".corrupt" (".corrupt.1", ... for later ones), and read as a
+// record of defaults; HasData then answers false so that the game starts a fresh record instead
+// of building on it. A document with members of the wrong type or out of range is kept aside the
+// same way, once, and read with those members at their defaults; the log names them.
+//
+// A save that the store refuses (read-only, disk full) leaves the caches and the cloud as they
+// were, is logged once, and shows in LastSaveFailed until a save succeeds again.
 //
 // Main thread only.
 class PlayerDataHandler {
@@ -37,7 +42,11 @@ public:
     static bool HasData();
     // Persists a whole record. `initial` marks the creation of a fresh record: it neither counts as
     // progress nor touches the wallet time or the cloud. `immediate` asks for a cloud save now.
-    static void SaveData(PlayerData& playerData, bool initial, bool immediate);
+    // False when the record could not be stored.
+    static bool SaveData(PlayerData& playerData, bool initial, bool immediate);
+    // Whether the latest save failed, and how many have failed since the program started.
+    static bool LastSaveFailed();
+    static int SaveFailureCount();
 
     // The record as stored (defaults when there is none or it cannot be read).
     static PlayerData Load();
@@ -50,6 +59,8 @@ public:
     static void UpdateUserName(const std::string& userName);
     static int GetTotalCoin();
     static void UpdateTotalCoin(int newCoin);
+    // Adds to the coin total (negative to spend), held within 0 ... INT_MAX.
+    static void AddTotalCoin(int amount);
     static float GetSoundValue();
     static void UpdateSoundValue(float value);
     static float GetMusicValue();
@@ -66,7 +77,7 @@ public:
     static void UpdateStar(int level, int star);
     static bool IsPurchasedProduct(std::string_view productId);
 
-    // Booster stock; the updaters add `value` (negative to consume).
+    // Booster stock; the updaters add `value` (negative to consume), held within 0 ... INT_MAX.
     static int GetCurrentSwapCount();
     static void UpdateSwapCount(int value);
     static int GetCurrentHammerCount();

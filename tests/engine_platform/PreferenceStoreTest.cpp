@@ -5,6 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <optional>
+#include <sstream>
+
+#include "support/FileWriteFailures.h"
 #include "support/TempFolder.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileSystem.h"
@@ -129,6 +136,108 @@ TEST(PreferenceStoreTest, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
         EXPECT_EQ(log.Count(LogLevel::Error), 0u);
         EXPECT_EQ(reopened.GetString("after"), "recovery");
     }
+}
+
+// A second damaged file never replaces the first one kept aside.
+TEST(PreferenceStoreTest, EachDamagedFileIsKeptUnderItsOwnName) {
+    VelmTest::TempFolder folder;
+    const auto path = folder / "prefs.sqlite";
+    for (int round = 0; round < 3; ++round) {
+        const std::string damaged(5000 + round, static_cast<char>('x' + round));
+        FileSystem::WriteFile(path, damaged);
+        { PreferenceStore store(path); EXPECT_TRUE(store.IsPersistent()); }
+        EXPECT_EQ(FileSystem::ReadFile(PreferenceStore::CorruptPath(path, round)), damaged) << round;
+    }
+    EXPECT_EQ(PreferenceStore::CorruptPath(path, 2).filename(), "prefs.sqlite.corrupt.2");
+    EXPECT_FALSE(FileSystem::Exists(PreferenceStore::CorruptPath(path, 3)));
+}
+
+// Failures that say nothing against the file leave it as it is: what it holds is still read,
+// no change reaches it, nothing is moved aside, and the log warns once. File permissions do not
+// hold for root, so those cases run as an unprivileged user; the full disk is a file size limit
+// of 0, which makes the kernel refuse every write.
+TEST(PreferenceStoreTest, AFileThatCannotBeWrittenIsKeptAsItIs) {
+    struct Case {
+        const char* name;
+        mode_t folderMode, fileMode;
+        bool unprivileged, fullDisk;
+    };
+    const Case cases[] = {
+        {"read-only file", 0777, 0444, true, false},
+        {"read-only folder", 0755, 0666, true, false},
+        {"full disk", 0700, 0644, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VelmTest::TempFolder folder;
+        const auto path = folder / "prefs.sqlite";
+        {
+            PreferenceStore store(path);
+            ASSERT_TRUE(store.SetString("QUILLMOOR_PLAYER_DATA", "kept"));
+        }
+        const std::string original = *FileSystem::ReadFile(path);
+        ::chmod(folder.Path().c_str(), c.folderMode);
+        ::chmod(path.c_str(), c.fileMode);
+        const std::string seen = VelmTest::RunInChild([&] {
+            if (c.unprivileged && !VelmTest::DropPrivileges()) return std::string("cannot drop privileges");
+            std::optional<VelmTest::FullDisk> full;
+            if (c.fullDisk && !full.emplace().Active()) return std::string("cannot limit writes");
+            LogCapture log;
+            PreferenceStore store(path);
+            std::ostringstream out;
+            out << "read=" << store.GetString("QUILLMOOR_PLAYER_DATA") << " persistent=" << store.IsPersistent()
+                << " readOnly=" << store.IsReadOnly() << " set=" << store.SetString("QUILLMOOR_PLAYER_DATA", "changed");
+            store.SetString("other", "x");
+            out << " warnings=" << log.Count(LogLevel::Warning) << " errors=" << log.Count(LogLevel::Error);
+            return out.str();
+        });
+        ::chmod(folder.Path().c_str(), 0700);
+        ::chmod(path.c_str(), 0644);
+        EXPECT_EQ(seen, "read=kept persistent=0 readOnly=1 set=0 warnings=1 errors=0");
+        EXPECT_EQ(FileSystem::ReadFile(path), original);
+        EXPECT_FALSE(FileSystem::Exists(PreferenceStore::CorruptPath(path)));
+        PreferenceStore reopened(path);
+        EXPECT_EQ(reopened.GetString("QUILLMOOR_PLAYER_DATA"), "kept");
+    }
+}
+
+TEST(PreferenceStoreTest, AFolderInItsPlaceIsLeftAndPlayGoesOnInMemory) {
+    VelmTest::TempFolder folder;
+    const auto path = folder / "prefs.sqlite";
+    std::filesystem::create_directories(path / "inside");
+    LogCapture log;
+    {
+        PreferenceStore store(path);
+        EXPECT_FALSE(store.IsPersistent());
+        EXPECT_TRUE(store.SetString("k", "v"));
+        EXPECT_EQ(store.GetString("k"), "v");
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(path / "inside"));
+    EXPECT_FALSE(FileSystem::Exists(PreferenceStore::CorruptPath(path)));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
+// Another process holding the write lock: changes fail (reported once) and the file stays; once
+// the lock is gone they work again.
+TEST(PreferenceStoreTest, ALockedFileRefusesChangesUntilTheLockIsGone) {
+    VelmTest::TempFolder folder;
+    const auto path = folder / "prefs.sqlite";
+    { PreferenceStore store(path); ASSERT_TRUE(store.SetString("k", "before")); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    LogCapture log;
+    PreferenceStore store(path);
+    EXPECT_EQ(store.GetString("k"), "before");
+    EXPECT_FALSE(store.SetString("k", "during"));
+    EXPECT_FALSE(store.SetString("k", "during again"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "reported once";
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(store.SetString("k", "after"));
+    EXPECT_EQ(store.GetString("k"), "after");
+    EXPECT_FALSE(FileSystem::Exists(PreferenceStore::CorruptPath(path)));
 }
 
 TEST(PreferenceStoreTest, KeysAndValuesAreBytesNeverSql) {

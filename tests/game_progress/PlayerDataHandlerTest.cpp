@@ -17,6 +17,7 @@
 #include "game/progress/PlayerDataHandler.h"
 #include "game/progress/PlayerDataHost.h"
 #include "game/rules/LevelData.h"
+#include "support/FileWriteFailures.h"
 #include "support/TempFolder.h"
 
 using namespace Quillmoor;
@@ -280,6 +281,102 @@ TEST_F(PlayerDataTest, UnreadableRecordIsLoggedKeptAsideAndReadAsDefaults) {
     EXPECT_EQ(PlayerDataHandler::GetUserName(), "");
     EXPECT_TRUE(log.Contains(Velm::LogLevel::Warning, "\"TotalCoins\""));
     EXPECT_TRUE(log.Contains(Velm::LogLevel::Warning, "\"UserName\""));
+}
+
+// Each distinct unreadable document is kept under its own key; none replaces an earlier one.
+TEST_F(PlayerDataTest, EveryUnreadableDocumentIsKeptUnderItsOwnKey) {
+    const std::string corrupt = std::string(PlayerDataHandler::CORRUPT_PLAYER_DATA);
+    for (const std::string bad : {"{\"TotalCoins\": 1,", "[2]", "{\"TotalCoins\": 1,"}) {
+        Store(bad);
+        EXPECT_FALSE(PlayerDataHandler::HasData());
+        PlayerDataHandler::UpdateStar(1, 1);
+    }
+    EXPECT_EQ(Prefs::GetString(corrupt), "{\"TotalCoins\": 1,");
+    EXPECT_EQ(Prefs::GetString(corrupt + ".1"), "[2]");
+    EXPECT_FALSE(Prefs::HasKey(corrupt + ".2")) << "the same document again is not kept twice";
+}
+
+// A member of the wrong type or out of range goes back to its default: the log names each one,
+// and the original record is kept aside before the next save writes over it.
+TEST_F(PlayerDataTest, MembersOfTheWrongTypeOrRangeAreNamedAndTheOriginalIsKept) {
+    const std::string original =
+        R"({"TotalCoins":"4321","ListStarData":"lots","CurrentLevel":2.5,"TargetLevel":-4,"SoundValue":7,)"
+        R"("CurrentSwapCount":-2,"WalletUpdatedAt":9223372036854775808.0,"MusicValue":0.5,"CurrentHammerCount":3})";
+    Store(original);
+    Velm::LogCapture log;
+    ASSERT_TRUE(PlayerDataHandler::HasData());
+    const PlayerData read = PlayerDataHandler::Load();
+    EXPECT_EQ(read.TotalCoins, 500);
+    EXPECT_TRUE(read.ListStarData.empty());
+    EXPECT_EQ(read.CurrentLevel, 1);
+    EXPECT_EQ(read.TargetLevel, 1);
+    EXPECT_FLOAT_EQ(read.SoundValue, 1.0f);
+    EXPECT_EQ(read.CurrentSwapCount, 1);
+    EXPECT_EQ(read.WalletUpdatedAt, 0);
+    EXPECT_FLOAT_EQ(read.MusicValue, 0.5f);
+    EXPECT_EQ(read.CurrentHammerCount, 3);
+    for (const char* member : {"\"TotalCoins\"", "\"ListStarData\"", "\"CurrentLevel\"", "\"TargetLevel\"", "\"SoundValue\"",
+                               "\"CurrentSwapCount\"", "\"WalletUpdatedAt\""})
+        EXPECT_TRUE(log.Contains(Velm::LogLevel::Warning, member)) << member;
+    EXPECT_FALSE(log.Contains(Velm::LogLevel::Warning, "\"MusicValue\""));
+
+    PlayerDataHandler::UpdateMusicValue(0.25f);
+    EXPECT_EQ(Prefs::GetString(PlayerDataHandler::CORRUPT_PLAYER_DATA), original);
+    EXPECT_EQ(StoredJson()["MusicValue"], 0.25);
+    EXPECT_EQ(StoredJson()["CurrentHammerCount"], 3);
+
+    // Stars out of range in a list entry are named too.
+    Store(R"({"ListStarData":[{"Level":2,"Star":9},{"Level":0,"Star":1}]})");
+    log.Clear();
+    EXPECT_EQ(PlayerDataHandler::GetStar(2), 1) << "the entry's star count goes back to its default";
+    EXPECT_TRUE(log.Contains(Velm::LogLevel::Warning, "\"Star\""));
+    EXPECT_TRUE(log.Contains(Velm::LogLevel::Warning, "\"Level\""));
+}
+
+// Sums on stored numbers stop at the ends of their range instead of wrapping.
+TEST_F(PlayerDataTest, CoinsAndTheWalletTimeSaturate) {
+    PlayerData data = PlayerData::CreateFresh(2147483600);
+    data.WalletUpdatedAt = std::numeric_limits<std::int64_t>::max();
+    PlayerDataHandler::SaveData(data, true, false);
+    FixNow(5'000);
+    PlayerDataHandler::AddTotalCoin(100);
+    EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), std::numeric_limits<int>::max());
+    EXPECT_EQ(StoredJson()["TotalCoins"], std::numeric_limits<int>::max());
+    EXPECT_EQ(StoredJson()["WalletUpdatedAt"], std::numeric_limits<std::int64_t>::max()) << "the wallet time never goes back";
+    PlayerDataHandler::AddTotalCoin(std::numeric_limits<int>::min());
+    EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 0);
+}
+
+// A save the store refuses (here a full disk: the kernel refuses every file write) leaves the
+// caches and the cloud request in step with what is stored, and is logged once.
+TEST_F(PlayerDataTest, AFailedSaveLeavesTheCachesAsStoredAndIsLoggedOnce) {
+    PlayerData fresh = PlayerData::CreateFresh(100);
+    PlayerDataHandler::SaveData(fresh, true, false);
+    ASSERT_EQ(PlayerDataHandler::GetTotalCoin(), 100);
+    Velm::LogCapture log;
+    {
+        VelmTest::FullDisk full;
+        ASSERT_TRUE(full.Active());
+        PlayerDataHandler::AddTotalCoin(50);
+        PlayerDataHandler::UpdateCurrentRewardIndex(3);
+        PlayerData whole = PlayerDataHandler::Load();
+        EXPECT_FALSE(PlayerDataHandler::SaveData(whole, false, true));
+    }
+    EXPECT_TRUE(PlayerDataHandler::LastSaveFailed());
+    EXPECT_EQ(PlayerDataHandler::CurrentTotalCoin, 100) << "no coins shown that were never saved";
+    EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 100);
+    EXPECT_EQ(PlayerDataHandler::GetCurrentRewardIndex(), 0);
+    EXPECT_TRUE(backups_.empty()) << "nothing new for the cloud";
+    EXPECT_TRUE(log.Contains(Velm::LogLevel::Error, "could not be saved"));
+    std::size_t reports = 0;
+    for (const auto& line : log.Lines())
+        if (line.text.find("progress could not be saved") != std::string::npos) ++reports;
+    EXPECT_EQ(reports, 1u);
+
+    PlayerDataHandler::AddTotalCoin(50);  // the disk has room again
+    EXPECT_FALSE(PlayerDataHandler::LastSaveFailed());
+    EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 150);
+    EXPECT_EQ(backups_, std::vector<bool>{false});
 }
 
 // While a signed-in player's profile is bound the record lives there alone.

@@ -2,7 +2,9 @@
 
 #include "engine/render/TextMesh.h"
 #include "game/ui/status/StatusLineController.h"
+#include "game/progress/PlayerDataHandler.h"
 #include "game_turn/TurnFixture.h"
+#include "support/FileWriteFailures.h"
 
 using namespace TurnTest;
 
@@ -47,4 +49,21 @@ TEST(StatusLineTest, WinNamesTheStars) {
     EXPECT_EQ(StatusLineController::StatusFor(w.Session(), true), "Level 1 won with 2 stars. Click to play on");
     w.Session().CurrentStar = 1;
     EXPECT_EQ(StatusLineController::StatusFor(w.Session(), true), "Level 1 won with 1 star. Click to play on");
+}
+
+// A save that fails (a full disk) shows on the line until a save succeeds again.
+TEST(StatusLineTest, AFailedSaveShowsUntilASaveSucceeds) {
+    TurnWorld w(MakeLevel({{"Apple", "Banana", "Cherry"}, {"Kiwi", "Lemon", "Lime"}, {"Pear", "Peach", "Mango"}}));
+    StatusLineController& status = BuildStatusLine();
+    w.Engine().Step(TurnWorld::kFrame);
+    {
+        VelmTest::FullDisk full;
+        ASSERT_TRUE(full.Active());
+        PlayerDataHandler::AddTotalCoin(10);
+    }
+    w.Engine().Step(TurnWorld::kFrame);
+    EXPECT_EQ(status.statusText->Text(), "Level 1  10:00 left  (progress not saved)");
+    PlayerDataHandler::AddTotalCoin(10);
+    w.Engine().Step(TurnWorld::kFrame);
+    EXPECT_EQ(status.statusText->Text(), "Level 1  10:00 left");
 }

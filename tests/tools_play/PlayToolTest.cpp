@@ -17,6 +17,7 @@
 #include "game/progress/PlayerDataHandler.h"
 #include "game/rules/LevelData.h"
 #include "game/rules/LevelLoader.h"
+#include "support/FileWriteFailures.h"
 
 using namespace Quillmoor;
 namespace fs = std::filesystem;
@@ -67,10 +68,10 @@ protected:
         std::ofstream(path) << LevelLoader::ToJson(level).dump(2);
         return path;
     }
-    // Level_3 with its record changed by `change`.
+    // The level file `base` with its record changed by `change`, as a new file.
     template <typename Change>
-    std::string Variant(const std::string& name, Change change) {
-        Velm::Json doc = LevelLoader::ToJson(*LevelLoader::LoadFile(dir / "Level_3.json").level);
+    std::string Variant(const fs::path& base, const std::string& name, Change change) {
+        Velm::Json doc = LevelLoader::ToJson(*LevelLoader::LoadFile(base).level);
         change(doc);
         return WriteFile(name + ".json", doc.dump()).string();
     }
@@ -153,6 +154,54 @@ TEST_F(PlayToolTest, AScriptWhoseLastTapWinsReportsTheWin) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[3]["outcome"], "win");
     EXPECT_GT(lines[3]["timeLeft"].get<float>(), 170.0f);
+}
+
+// A play whose result cannot be stored (the disk is full: the kernel refuses every file write)
+// is not reported as a success.
+TEST_F(PlayToolTest, APlayWhoseResultCannotBeStoredFails) {
+    const fs::path level = WriteLevel("Level_4", kThreeApples, {{{FoodType::Apple, 1}}});
+    Play::PlayOptions options;
+    options.level = level;
+    options.dataDir = dir / "data";
+    ASSERT_EQ(Play::RunPlay(options).exitCode, 0) << "a first play makes the record";
+    Play::PlayResult result;
+    {
+        VelmTest::FullDisk full;
+        ASSERT_TRUE(full.Active());
+        result = Play::RunPlay(options);
+    }
+    EXPECT_EQ(result.outcome, "win");
+    EXPECT_FALSE(result.stored);
+    EXPECT_EQ(result.exitCode, 3);
+}
+
+// SIGTERM and SIGINT end a play at its next frame: the trace gets its last line, the store is
+// closed (no write-ahead log is left behind) and the status tells which signal it was.
+TEST_F(PlayToolTest, ASignalStopsThePlayCleanly) {
+    const fs::path level = WriteLevel("Level_6", kThreeApples, {{{FoodType::Apple, 1}}});
+    const std::string slow = Variant(level, "Level_7", [](Velm::Json& d) {
+        d["totalLevelTime"] = 3600.0;
+        d["customers"][0]["timeLimit"] = 3600.0;
+    });
+    const fs::path script = WriteFile("wait.txt", "wait 3500\n");
+    for (const auto& [name, number] : std::vector<std::pair<std::string, int>>{{"TERM", 15}, {"INT", 2}}) {
+        SCOPED_TRACE(name);
+        const fs::path data = dir / ("data-" + name), trace = dir / ("trace-" + name + ".jsonl");
+        const fs::path out = dir / "out.txt", err = dir / "err.txt", code = dir / "code.txt";
+        const std::string command = "'" QUILLMOOR_PLAY_TOOL "' --level '" + slow + "' --script '" + script.string() +
+                                    "' --trace '" + trace.string() + "' --data '" + data.string() + "' >'" + out.string() +
+                                    "' 2>'" + err.string() + "' & pid=$!; sleep 0.5; kill -" + name +
+                                    " $pid; wait $pid; echo $? >'" + code.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(std::stoi(Read(code)), 128 + number);
+        EXPECT_NE(Read(err).find("stopped by SIG" + name), std::string::npos) << Read(err);
+        EXPECT_EQ(Read(out).rfind("none after 0 turns", 0), 0u) << Read(out);
+        const std::vector<Velm::Json> lines = Lines(trace);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back()["outcome"], "none");
+        EXPECT_TRUE(fs::exists(data / "preferences.db"));
+        EXPECT_FALSE(fs::exists(data / "preferences.db-wal")) << "the store was closed";
+    }
 }
 
 TEST_F(PlayToolTest, TheToolExitsZeroAfterAWin) {
@@ -264,18 +313,18 @@ TEST_F(PlayToolTest, BadInputExitsTwoWithAMessage) {
         {"no level", {"--bot"}, "--level"},
         {"bad seed", {"--level", level.string(), "--bot", "--seed", "-3"}, "--seed"},
         {"unknown option", {"--level", level.string(), "--bot", "--fast"}, "--fast"},
-        {"no customers", {"--level", Variant("Level_10", [](Velm::Json& d) { d["customers"] = Velm::Json::array(); }), "--bot"},
+        {"no customers", {"--level", Variant(level, "Level_10", [](Velm::Json& d) { d["customers"] = Velm::Json::array(); }), "--bot"},
          "no customers"},
-        {"no time", {"--level", Variant("Level_11", [](Velm::Json& d) { d["totalLevelTime"] = 0.0; }), "--bot"},
+        {"no time", {"--level", Variant(level, "Level_11", [](Velm::Json& d) { d["totalLevelTime"] = 0.0; }), "--bot"},
          "totalLevelTime"},
-        {"negative time", {"--level", Variant("Level_12", [](Velm::Json& d) { d["totalLevelTime"] = -30.0; }), "--bot"},
+        {"negative time", {"--level", Variant(level, "Level_12", [](Velm::Json& d) { d["totalLevelTime"] = -30.0; }), "--bot"},
          "totalLevelTime"},
-        {"huge time", {"--level", Variant("Level_13", [](Velm::Json& d) { d["totalLevelTime"] = 3e38; }), "--bot"},
+        {"huge time", {"--level", Variant(level, "Level_13", [](Velm::Json& d) { d["totalLevelTime"] = 3e38; }), "--bot"},
          "totalLevelTime"},
-        {"no rise", {"--level", Variant("Level_14", [](Velm::Json& d) { d["clicksToSpawnRow"] = 0; }), "--bot"},
+        {"no rise", {"--level", Variant(level, "Level_14", [](Velm::Json& d) { d["clicksToSpawnRow"] = 0; }), "--bot"},
          "clicksToSpawnRow"},
         {"huge order",
-         {"--level", Variant("Level_15", [](Velm::Json& d) { d["customers"][0]["foodRequirements"][0]["requiredAmount"] = 715827883; }),
+         {"--level", Variant(level, "Level_15", [](Velm::Json& d) { d["customers"][0]["foodRequirements"][0]["requiredAmount"] = 715827883; }),
           "--bot"},
          "requiredAmount"},
         {"the basket is no aimed booster", {"--level", level.string(), "--script", WriteFile("e.txt", "booster basket 0 3\n").string()},

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -12,7 +13,11 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quillmoor-play --level FILE (--script FILE | --bot) [--seed N] [--trace FILE] [--data DIR]\n";
+    "usage: quillmoor-play --level FILE (--script FILE | --bot) [--seed N] [--trace FILE] [--data DIR]\n"
+    "exit status: 0 win, 1 loss or none, 2 bad input, 3 the result could not be stored in the data folder,\n"
+    "             130 or 143 stopped by SIGINT or SIGTERM\n";
+
+void Stop(int signal) { Quillmoor::Play::RequestStop(signal); }
 
 int Bad(const std::string& message) {
     std::cerr << "quillmoor-play: " << message << "\n" << kUsage;
@@ -25,6 +30,14 @@ int main(int argc, char** argv) {
     // Headless: no window, no sound card.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // SIGINT and SIGTERM end the play at its next frame; SDL would turn them into quit events
+    // that nobody reads here.
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
+    struct sigaction action {};
+    action.sa_handler = Stop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 
     Quillmoor::Play::PlayOptions options;
     std::string scriptPath, tracePath;
@@ -93,5 +106,9 @@ int main(int argc, char** argv) {
     if (result.boosters > 0) std::cout << ", " << result.boosters << (result.boosters == 1 ? " booster" : " boosters");
     std::cout << "), "
               << result.timeLeft << " s left, " << result.frames << " frames\n";
+    if (result.stoppedBy)
+        std::cerr << "quillmoor-play: stopped by " << (result.stoppedBy == SIGINT ? "SIGINT" : "SIGTERM") << "\n";
+    else if (!result.stored)
+        std::cerr << "quillmoor-play: the result of the play could not be stored in the data folder\n";
     return result.exitCode;
 }

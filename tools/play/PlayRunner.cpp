@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <ostream>
 #include <system_error>
@@ -39,6 +40,8 @@ constexpr int kScreenHeight = 960;
 // Frames after which a tap that was not taken is made again.
 constexpr int kRetapFrames = 10;
 
+volatile std::sig_atomic_t stopSignal = 0;
+
 // A data folder of the run's own, removed when the run ends.
 class TemporaryFolder {
 public:
@@ -64,10 +67,8 @@ bool PreparePlayerData(const std::filesystem::path& folder, std::string& error) 
         error = "cannot create the data folder " + folder.string() + ": " + ec.message();
         return false;
     }
-    if (!Velm::Prefs::Open(folder / "preferences.db")) {
-        error = "cannot open the preference store in " + folder.string();
-        return false;
-    }
+    // A store that cannot be written is played from all the same; the saves that fail tell.
+    Velm::Prefs::Open(folder / "preferences.db");
     PlayerDataHandler::ResetCache();
     if (!PlayerDataHandler::HasData()) {
         PlayerData fresh;
@@ -98,7 +99,8 @@ public:
     bool Ready() const { return session_ && turn_ && boosters_ && session_->gridManager && session_->slotManager && Velm::Camera::Main(); }
     const IngameManager& Session() const { return *session_; }
     std::int64_t Frames() const { return frames_; }
-    bool OutOfFrames() const { return frames_ >= frameBudget_; }
+    // Also once a signal has asked the run to stop: every loop of the run ends then.
+    bool OutOfFrames() const { return frames_ >= frameBudget_ || stopSignal != 0; }
 
     // "win", "loss", or "" while the level is still on (or has not started).
     std::string Outcome() const {
@@ -221,6 +223,8 @@ private:
 
 }  // namespace
 
+void RequestStop(int signal) { stopSignal = signal; }
+
 std::int64_t SaturatingFrames(double seconds) {
     constexpr double kMost = 1e15;  // frames: far beyond any play, far within int64
     if (!(seconds > 0)) return 0;
@@ -277,6 +281,7 @@ PlayResult RunPlay(const PlayOptions& options) {
     const std::filesystem::path folder = options.dataDir.empty() ? temporary.Path() : options.dataDir;
     if (folder.empty()) return bad("cannot create a temporary data folder");
     std::string error;
+    const int failedSaves = PlayerDataHandler::SaveFailureCount();
     if (!PreparePlayerData(folder, error)) return bad(error);
 
     double scriptedSeconds = 0;
@@ -358,6 +363,10 @@ PlayResult RunPlay(const PlayOptions& options) {
     }
     Velm::Prefs::Close();
     result.exitCode = result.outcome == "win" ? 0 : 1;
+    result.stored = PlayerDataHandler::SaveFailureCount() == failedSaves;
+    if (!result.stored) result.exitCode = 3;
+    result.stoppedBy = stopSignal;
+    if (result.stoppedBy) result.exitCode = 128 + result.stoppedBy;
     return result;
 }
 

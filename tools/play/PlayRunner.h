@@ -16,7 +16,8 @@ struct PlayOptions {
     std::uint32_t seed = 1;
     std::ostream* trace = nullptr;     // JSON Lines, when set
     // The player data folder; a temporary one (removed afterwards) when empty. A record already
-    // stored there is kept, with its tutorial marked as watched; otherwise a fresh one is made.
+    // stored there is kept, with its tutorial marked as watched; otherwise a fresh one is made. A
+    // store that cannot be written is played from, and the result says it was not stored.
     std::filesystem::path dataDir;
 };
 
@@ -28,9 +29,16 @@ struct PlayResult {
     float timeLeft = 0;
     std::int64_t frames = 0;       // frames stepped
     double playSeconds = 0;        // wall time from the start of play to its end
-    int exitCode = 1;              // 0 win, 1 loss or none, 2 bad input
+    // 0 win, 1 loss or none, 2 bad input, 3 the play's result could not be stored in the data
+    // folder, 128 + the signal when stopped by one.
+    int exitCode = 1;
     std::string error;             // why the input was bad
+    bool stored = true;            // every save of the player record during the run succeeded
+    int stoppedBy = 0;             // the signal that stopped the play, 0 when none did
 };
+
+// Asks a running play to end at its next frame (SIGINT, SIGTERM); safe in a signal handler.
+void RequestStop(int signal);
 
 // Whole frames of 1/60 s that `seconds` of game time take, 0 for none or a non-number, and held
 // at a bound instead of overflowing for a huge time.

@@ -147,7 +147,7 @@ void RegisterIngameScene(Velm::SceneManager& scenes, IngameSceneSettings setting
         IngameManager& session = BuildIngameScene(scene, settings);
         // Without the in-game screen's coin display, a payout is credited as it is paid.
         session.coinEffectRequested.Connect([](Velm::Vector3, int coins) {
-            if (coins > 0) PlayerDataHandler::UpdateTotalCoin(PlayerDataHandler::GetTotalCoin() + coins);
+            if (coins > 0) PlayerDataHandler::AddTotalCoin(coins);
         });
     });
 }

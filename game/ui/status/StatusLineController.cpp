@@ -8,6 +8,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/render/TextMesh.h"
 #include "game/input/InputManager.h"
+#include "game/progress/PlayerDataHandler.h"
 #include "game/rules/IngameManager.h"
 
 namespace Quillmoor {
@@ -25,6 +26,12 @@ std::string Clock(float seconds) {
 }  // namespace
 
 std::string StatusLineController::StatusFor(const IngameManager& session, bool played) {
+    // Until the toasts say so, the line tells the player that progress is not being kept.
+    if (PlayerDataHandler::LastSaveFailed()) return StatusOfPlay(session, played) + "  (progress not saved)";
+    return StatusOfPlay(session, played);
+}
+
+std::string StatusLineController::StatusOfPlay(const IngameManager& session, bool played) {
     const std::string level = "Level " + std::to_string(session.CurrentLevel);
     if (!session.levelError.empty()) return level + " cannot be played";
     if (!played || session.IngameState == IngameState::Ingame_Playing) return level + "  " + Clock(session.TimeLeft()) + " left";
@@ -43,7 +50,7 @@ void StatusLineController::Update() {
     // The line is built again only when something it shows has changed, not every frame.
     const ShownState now{session->CurrentLevel, static_cast<int>(session->IngameState), played_,
                          static_cast<int>(std::ceil(session->TimeLeft())), session->CurrentStar,
-                         !session->levelError.empty()};
+                         !session->levelError.empty(), PlayerDataHandler::LastSaveFailed()};
     if (!(now == lastShown_)) {
         lastShown_ = now;
         const std::string text = StatusFor(*session, played_);

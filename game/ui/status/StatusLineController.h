@@ -24,7 +24,8 @@ public:
     Velm::TextMesh* statusText = nullptr;
 
     // The text for the session as it stands now; `played` tells whether play has begun (before
-    // that, the session's state reads as ended too).
+    // that, the session's state reads as ended too). A failed save of the player's progress is
+    // added to it while it lasts.
     static std::string StatusFor(const IngameManager& session, bool played);
     // Whether the level has ended, so that a click starts the next play.
     bool WaitingForClick() const { return ended_; }
@@ -33,6 +34,8 @@ protected:
     void Update() override;
 
 private:
+    static std::string StatusOfPlay(const IngameManager& session, bool played);
+
     bool played_ = false;
     bool ended_ = false;
     bool pressedAfterEnd_ = false;
@@ -43,6 +46,7 @@ private:
         bool played = false;
         int secondsLeft = -1, stars = -1;
         bool error = false;
+        bool saveFailed = false;
         bool operator==(const ShownState&) const = default;
     };
     ShownState lastShown_;
