@@ -188,10 +188,13 @@ TEST_F(PlayToolTest, ASignalStopsThePlayCleanly) {
         SCOPED_TRACE(name);
         const fs::path data = dir / ("data-" + name), trace = dir / ("trace-" + name + ".jsonl");
         const fs::path out = dir / "out.txt", err = dir / "err.txt", code = dir / "code.txt";
+        // The trace is opened once the signal handlers are in place; the play (a few hundred
+        // thousand frames) is held stopped while the signal is sent, so that it cannot end first.
         const std::string command = "'" QUILLMOOR_PLAY_TOOL "' --level '" + slow + "' --script '" + script.string() +
                                     "' --trace '" + trace.string() + "' --data '" + data.string() + "' >'" + out.string() +
-                                    "' 2>'" + err.string() + "' & pid=$!; sleep 0.5; kill -" + name +
-                                    " $pid; wait $pid; echo $? >'" + code.string() + "'";
+                                    "' 2>'" + err.string() + "' & pid=$!; while [ ! -e '" + trace.string() +
+                                    "' ]; do sleep 0.01; done; kill -STOP $pid; kill -" + name +
+                                    " $pid; kill -CONT $pid; wait $pid; echo $? >'" + code.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
         EXPECT_EQ(std::stoi(Read(code)), 128 + number);
         EXPECT_NE(Read(err).find("stopped by SIG" + name), std::string::npos) << Read(err);
