@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libpq-dev postgresql wrk
   fonts-noto-color-emoji fonts-dejavu-core fonts-lobster librsvg2-bin
-  espeak-ng sox libsox-fmt-all vorbis-tools
+  espeak-ng sox libsox-fmt-all vorbis-tools gnuplot-nox
   xvfb xdotool imagemagick xauth
 )
 

@@ -113,7 +113,7 @@ TEST_F(LevelToolTest, BadCommandLinesExitWithTwo) {
 
 TEST_F(LevelToolTest, StatsShowsCountsAgainstOrders) {
     Write("Level_1.json", Good());
-    EXPECT_EQ(Run({"stats", dir.string()}), 0) << err.str();
+    EXPECT_EQ(Run({"stats", dir.string(), "--seeds", "0"}), 0) << err.str();
     EXPECT_NE(out.str().find("grid 6 x 8, 6 pieces, 1 customer(s)"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("stars at 54.0 / 108.0 / 162.0"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("Apple           6\t6\t0\t100.0"), std::string::npos) << out.str();

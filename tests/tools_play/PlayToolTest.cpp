@@ -425,4 +425,18 @@ TEST_F(PlayToolTest, TheBotUsesABoosterWhenItWouldOtherwiseLose) {
     EXPECT_EQ(with.outcome, "win");
     EXPECT_EQ(with.boosters, 1);
     EXPECT_EQ(with.turns, 3);
+// At a player's pace the clock runs on while the bot looks, and each seed draws its own pauses.
+TEST_F(PlayToolTest, ThePaceSpendsTheLevelsTimeBySeed) {
+    Play::PlayOptions options;
+    options.level = QUILLMOOR_SOURCE_DIR "/assets/levels/Level_2.json";
+    const Play::PlayResult quick = Play::RunPlay(options);
+    options.thinkSeconds = 1.0;
+    const Play::PlayResult paced = Play::RunPlay(options);
+    options.seed = 2;
+    const Play::PlayResult other = Play::RunPlay(options);
+    ASSERT_EQ(quick.outcome, "win");
+    ASSERT_EQ(paced.outcome, "win");
+    EXPECT_LT(paced.timeLeft, quick.timeLeft - 0.5f * static_cast<float>(paced.taps));
+    EXPECT_NE(other.timeLeft, paced.timeLeft);
+    EXPECT_EQ(Tool({"--level", options.level.string(), "--bot", "--pace", "-1"}).code, 2);
 }

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quillmoor-play --level FILE (--script FILE | --bot) [--seed N] [--trace FILE] [--data DIR]\n"
+    "usage: quillmoor-play --level FILE (--script FILE | --bot) [--seed N] [--pace SECONDS] [--trace FILE] [--data DIR]\n"
     "exit status: 0 win, 1 loss or none, 2 bad input, 3 the result could not be stored in the data folder,\n"
     "             130 or 143 stopped by SIGINT or SIGTERM\n";
 
@@ -70,6 +70,13 @@ int main(int argc, char** argv) {
             if (v.empty() || v[0] == '-' || *end != '\0' || errno != 0 || seed > 0xFFFFFFFFul)
                 return Bad("--seed takes a whole number from 0 to 4294967295, found \"" + v + "\"");
             options.seed = static_cast<std::uint32_t>(seed);
+        } else if (arg == "--pace") {
+            if (!value(v)) return Bad("--pace needs a number of seconds");
+            char* end = nullptr;
+            const double pace = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end != '\0' || !(pace >= 0 && pace <= 60))
+                return Bad("--pace takes seconds from 0 to 60, found \"" + v + "\"");
+            options.thinkSeconds = pace;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;

@@ -13,6 +13,7 @@
 #include "app/scenes/ingame/IngameScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RandomGenerator.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Json.h"
 #include "engine/platform/Prefs.h"
@@ -37,6 +38,8 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kScreenWidth = 540;
 constexpr int kScreenHeight = 960;
+constexpr int kFramesPerPauseFrame = 6;
+constexpr double kPauseFrame = kFrame * kFramesPerPauseFrame;
 // Frames after which a tap that was not taken is made again.
 constexpr int kRetapFrames = 10;
 
@@ -118,6 +121,16 @@ public:
     void Wait(double seconds) {
         const std::int64_t frames = SaturatingFrames(seconds);
         for (std::int64_t i = 0; i < frames && !Over(); ++i) Step();
+    }
+    // A pause in which the player only looks: the clocks run on in coarser frames (cheap for long
+    // measuring runs), each counted as the frames it stands for, and every timer sees the whole
+    // time pass.
+    void Pause(double seconds) {
+        const auto frames = static_cast<std::int64_t>(std::ceil(seconds / kPauseFrame - 1e-6));
+        for (std::int64_t i = 0; i < frames && !Over(); ++i) {
+            engine_.Step(kPauseFrame);
+            frames_ += kFramesPerPauseFrame;
+        }
     }
     bool Accepting() const {
         return session_->IngameState == IngameState::Ingame_Playing && !session_->stopControl &&
@@ -340,7 +353,12 @@ PlayResult RunPlay(const PlayOptions& options) {
         } else {
             // A refused booster is not tried again before the next tap.
             bool boostersAllowed = true;
+            Velm::RandomGenerator pace(options.seed);
             while (game.WaitUntilAccepting()) {
+                if (options.thinkSeconds > 0) {
+                    game.Pause(options.thinkSeconds * pace.Range(0.5f, 1.5f));
+                    if (!game.WaitUntilAccepting()) break;
+                }
                 const std::optional<PlayMove> move = ChooseMove(game.Session(), boostersAllowed);
                 if (!move) {
                     // Nothing can be taken now (every piece frozen, or the board empty while a

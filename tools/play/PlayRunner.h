@@ -19,6 +19,9 @@ struct PlayOptions {
     // stored there is kept, with its tutorial marked as watched; otherwise a fresh one is made. A
     // store that cannot be written is played from, and the result says it was not stored.
     std::filesystem::path dataDir;
+    // The bot's pace: before each move it pauses for a time drawn from the seed between half and
+    // one and a half times this many seconds, as a player looks before tapping. 0 taps at once.
+    double thinkSeconds = 0;
 };
 
 struct PlayResult {

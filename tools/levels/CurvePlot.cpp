@@ -1,0 +1,102 @@
+#include "CurvePlot.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+extern char** environ;
+
+namespace Quillmoor::LevelTool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A gnuplot string in single quotes, where only a doubled quote is special.
+bool Quote(const fs::path& path, std::string& out) {
+    const std::string text = path.string();
+    if (text.find_first_of("\n\r") != std::string::npos) return false;
+    out = "'";
+    for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+    out += "'";
+    return true;
+}
+
+}  // namespace
+
+std::string CurvePlot::Script(const fs::path& data, const fs::path& png, std::string& error) {
+    std::string dataText, pngText;
+    if (!Quote(data, dataText) || !Quote(png, pngText)) {
+        error = "a file name with a line break cannot be plotted";
+        return {};
+    }
+    return "set terminal pngcairo size 1400,700 font 'DejaVu Sans,11'\n"
+           "set output " + pngText + "\n"
+           "set title 'Difficulty curve: the bot over its seeds'\n"
+           "set xlabel 'level'\n"
+           "set ylabel 'mean time left on a win (s)'\n"
+           "set y2label 'wins (%)'\n"
+           "set y2range [0:105]\n"
+           "set ytics nomirror\n"
+           "set y2tics 0,20,100\n"
+           "set xtics 0,10\n"
+           "set mxtics 10\n"
+           "set grid xtics ytics\n"
+           "set key outside bottom center horizontal\n"
+           "set datafile separator ','\n"
+           "plot " + dataText + " using 1:2 with linespoints lw 2 pt 7 ps 0.7 title 'mean time left', \\\n"
+           "     '' using 1:3 axes x1y2 with lines lw 1 dt 2 title 'wins (%)'\n";
+}
+
+bool CurvePlot::Draw(const std::vector<LevelSummary>& levels, const fs::path& png, std::string& error) {
+    char folderPattern[] = "/tmp/quillmoor-plot-XXXXXX";
+    if (!::mkdtemp(folderPattern)) {
+        error = std::string("cannot make a temporary folder: ") + std::strerror(errno);
+        return false;
+    }
+    const fs::path folder = folderPattern;
+    const fs::path data = folder / "curve.csv";
+    const fs::path scriptFile = folder / "curve.gp";
+    const auto cleanUp = [&folder] {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    };
+    {
+        std::ofstream out(data);
+        for (const LevelSummary& s : levels)
+            if (s.plays > 0) out << s.level << ',' << s.meanTimeLeft << ',' << 100.0 * s.wins / s.plays << ',' << s.meanStars << '\n';
+    }
+    const std::string script = Script(data, png, error);
+    if (script.empty()) {
+        cleanUp();
+        return false;
+    }
+    std::ofstream(scriptFile) << script;
+
+    std::string program = "gnuplot";
+    std::string scriptArg = scriptFile.string();
+    char* argv[] = {program.data(), scriptArg.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, "gnuplot", nullptr, nullptr, argv, environ);
+    if (spawned != 0) {
+        error = "cannot run gnuplot (" + std::string(std::strerror(spawned)) + "); scripts/setup.sh installs it";
+        cleanUp();
+        return false;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    cleanUp();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "gnuplot is not installed; scripts/setup.sh installs it"
+                                                               : "gnuplot failed drawing " + png.string();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Quillmoor::LevelTool
