@@ -425,6 +425,8 @@ TEST_F(PlayToolTest, TheBotUsesABoosterWhenItWouldOtherwiseLose) {
     EXPECT_EQ(with.outcome, "win");
     EXPECT_EQ(with.boosters, 1);
     EXPECT_EQ(with.turns, 3);
+}
+
 // At a player's pace the clock runs on while the bot looks, and each seed draws its own pauses.
 TEST_F(PlayToolTest, ThePaceSpendsTheLevelsTimeBySeed) {
     Play::PlayOptions options;
