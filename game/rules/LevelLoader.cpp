@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -296,13 +297,12 @@ LevelLoader::Result LevelLoader::LoadFile(const std::filesystem::path& path) {
 }
 
 LevelLoader::Result LevelLoader::Parse(std::string_view text, std::string_view source) {
-    Json document;
-    try {
-        document = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        return Failure(source, std::string("is not valid JSON: ") + e.what());
-    }
-    return FromJson(document, source);
+    // The platform's reader: nesting is limited and every library error (a number beyond a
+    // double, bad UTF-8) comes back as a message, never as an exception.
+    std::string error;
+    std::optional<Json> document = Velm::ParseJson(text, &error);
+    if (!document) return Failure(source, "is not valid JSON: " + error);
+    return FromJson(*document, source);
 }
 
 LevelLoader::Result LevelLoader::FromJson(const Json& document, std::string_view source) {
@@ -311,7 +311,7 @@ LevelLoader::Result LevelLoader::FromJson(const Json& document, std::string_view
         ReadLevel(document, *level);
     } catch (const LevelError& e) {
         return Failure(source, e.what());
-    } catch (const Json::exception& e) {
+    } catch (const std::exception& e) {
         return Failure(source, e.what());
     }
     // The name of a level is that of its file: "Level_3.json" gives "Level_3".

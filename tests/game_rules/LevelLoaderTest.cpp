@@ -138,6 +138,27 @@ TEST(LevelLoader, BrokenSyntaxSaysWhere) {
     EXPECT_NE(result.error.find("column"), std::string::npos) << result.error;
 }
 
+// Documents the JSON library itself cannot take (a number beyond a double, nesting deep enough
+// to exhaust the stack) are load errors like any other, never a crash.
+TEST(LevelLoader, HostileDocumentsAreLoadErrors) {
+    const std::string sample = SampleJson().dump();
+    const std::string huge = std::string(sample).replace(sample.find("\"totalLevelTime\":") + 17, 0, "1e400,\"x\":");
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"number beyond a double", R"({"totalLevelTime": 1e400})"},
+        {"number beyond a double in a record", huge},
+        {"deep nesting", std::string(100000, '[') + std::string(100000, ']')},
+        {"deep nesting in a member", "{\"gridData\":" + std::string(100000, '{') + "}"},
+    };
+    for (const auto& c : cases) {
+        auto result = LevelLoader::Parse(c.text, "Levels/Level_8.json");
+        EXPECT_FALSE(result) << c.what;
+        EXPECT_NE(result.error.find("Levels/Level_8.json: is not valid JSON"), std::string::npos) << c.what << ": " << result.error;
+    }
+}
+
 TEST(LevelLoader, LoadsLevelsByNumberFromTheResourceRoot) {
     const auto root = std::filesystem::temp_directory_path() / ("quillmoor-loader-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "Levels");
