@@ -26,14 +26,20 @@ void StartLevel(Velm::Engine& engine) {
     engine.RunFrames(60);
 }
 
-void Measure(benchmark::State& state, Velm::Engine& engine) {
+// With graphics and everyFrame, every frame is drawn; with graphics alone, only the frames in
+// which something visible changed, as in the window.
+void Measure(benchmark::State& state, Velm::Engine& engine, Velm::Graphics* graphics = nullptr, bool everyFrame = false) {
     const long before = BenchSupport::HeapAllocations();
+    const std::int64_t drawnBefore = graphics ? graphics->FramesDrawn() : 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
+        if (everyFrame) graphics->RequestDraw();
         engine.Step(kFrame);
         ++frames;
     }
     state.counters["allocs_per_frame"] = static_cast<double>(BenchSupport::HeapAllocations() - before) / static_cast<double>(frames);
+    if (graphics)
+        state.counters["drawn_per_frame"] = static_cast<double>(graphics->FramesDrawn() - drawnBefore) / static_cast<double>(frames);
     state.counters["playing"] = IngameManager::Instance &&
                                 IngameManager::Instance->IngameState == IngameState::Ingame_Playing;
 }
@@ -45,14 +51,25 @@ void BM_SteadyPlayFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyPlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
+// Every frame drawn in full: the cost of the busiest steady frame and its allocations.
 void BM_SteadyPlayFrameDrawn(benchmark::State& state) {
     Velm::Graphics graphics{Velm::GraphicsOptions{.headless = true}};
     Velm::Engine engine;
     graphics.Attach(engine);
     StartLevel(engine);
-    Measure(state, engine);
+    Measure(state, engine, &graphics, true);
 }
 BENCHMARK(BM_SteadyPlayFrameDrawn)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// As the window runs it: frames without a visible change are not drawn.
+void BM_SteadyPlayFrameAsShown(benchmark::State& state) {
+    Velm::Graphics graphics{Velm::GraphicsOptions{.headless = true}};
+    Velm::Engine engine;
+    graphics.Attach(engine);
+    StartLevel(engine);
+    Measure(state, engine, &graphics);
+}
+BENCHMARK(BM_SteadyPlayFrameAsShown)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 }  // namespace
 

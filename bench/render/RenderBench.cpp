@@ -5,8 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <execinfo.h>
-#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -42,17 +40,7 @@ void* __libc_malloc(std::size_t);
 void* __libc_calloc(std::size_t, std::size_t);
 void* __libc_realloc(void*, std::size_t);
 void __libc_free(void*);
-bool tracing = false;
-thread_local bool inside = false;
 void* malloc(std::size_t n) {
-    if (tracing && !inside && mallocs.load() % 97 == 0) {
-        inside = true;
-        void* bt[14];
-        int k = backtrace(bt, 14);
-        backtrace_symbols_fd(bt, k, 2);
-        fprintf(stderr, "----\n");
-        inside = false;
-    }
     mallocs.fetch_add(1, std::memory_order_relaxed);
     return __libc_malloc(n);
 }
@@ -186,9 +174,11 @@ void Measure(benchmark::State& state, Scene& scene) {
     scene.engine.RunFrames(30, kFrame);  // warm up: textures uploaded, storage grown
     const long news0 = news.load(), mallocs0 = mallocs.load();
     const std::uint64_t raster0 = TextRenderer::RasterizedLines();
-    tracing = false;
-    for (auto _ : state) scene.engine.Step(kFrame);
-    tracing = false;
+    // Frames are drawn whether or not something changed: these measure the drawing.
+    for (auto _ : state) {
+        scene.graphics.RequestDraw();
+        scene.engine.Step(kFrame);
+    }
     const double frames = static_cast<double>(state.iterations());
     state.counters["new/frame"] = static_cast<double>(news.load() - news0) / frames;
     state.counters["malloc/frame"] = static_cast<double>(mallocs.load() - mallocs0) / frames;
@@ -235,6 +225,24 @@ void BM_BusyFrameParts(benchmark::State& state) {
     Measure(state, scene);
 }
 BENCHMARK(BM_BusyFrameParts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The busy frame's scene standing still (nothing moves, no effects): frames in which nothing
+// visible changed are not drawn, and cost next to nothing.
+void BM_UnchangedFrame(benchmark::State& state) {
+    Scene scene;
+    scene.AddSprites(300, 128, 0.1f);
+    scene.AddOverlay(60, 40);
+    for (Mover* m : scene.engine.FindObjectsOfType<Mover>()) m->SetEnabled(false);
+    scene.engine.RunFrames(30, kFrame);
+    const std::int64_t drawn0 = scene.graphics.FramesDrawn();
+    const long news0 = news.load(), mallocs0 = mallocs.load();
+    for (auto _ : state) scene.engine.Step(kFrame);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["drawn/frame"] = static_cast<double>(scene.graphics.FramesDrawn() - drawn0) / frames;
+    state.counters["new/frame"] = static_cast<double>(news.load() - news0) / frames;
+    state.counters["malloc/frame"] = static_cast<double>(mallocs.load() - mallocs0) / frames;
+}
+BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMicrosecond);
 
 // Setting 60 texts to their own value every frame: the cache answers, nothing is rasterised.
 void BM_TextCacheHit(benchmark::State& state) {

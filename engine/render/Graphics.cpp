@@ -146,6 +146,12 @@ void Graphics::EndOfFrame() {
     Present();
 }
 
+void Graphics::SetDrawOnRequestOnly(bool on) {
+    onRequestOnly_ = on;
+    // A frame drawn on its own has no next frame to finish its pictures in.
+    if (renderer_) renderer_->SetSteadyCopiesAtOnce(on);
+}
+
 void Graphics::SetVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
@@ -179,6 +185,7 @@ void Graphics::DrawFrame() {
     ScreenOverlays::DrawAll(r);
     // What the overlays' layout settled while drawing is in this picture already.
     VisibleChanges::Clear();
+    if (r.CopiesPending()) VisibleChanges::Mark();
     Texture::ReleaseUploadedPixels(r.FrameIndex());
     ++framesDrawn_;
 }

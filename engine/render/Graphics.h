@@ -64,7 +64,7 @@ public:
     bool Visible() const { return visible_; }
     // Headless runs draw only the frames someone looks at: with this on, a visible change alone
     // does not draw; RequestDraw does.
-    void SetDrawOnRequestOnly(bool on) { onRequestOnly_ = on; }
+    void SetDrawOnRequestOnly(bool on);
     bool DrawOnRequestOnly() const { return onRequestOnly_; }
     // The frame now running (or, between frames, the next one) is drawn at its end even when
     // nothing changed and even headless; AfterDraw then sees it. For screenshots.

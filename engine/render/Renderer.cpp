@@ -23,7 +23,6 @@ SDL_Rect SourceRect(Rect r) {
     return {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)), static_cast<int>(std::lround(r.width)),
             static_cast<int>(std::lround(r.height))};
 }
-float Cross(Vector2 a, Vector2 b) { return a.x * b.y - a.y * b.x; }
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
@@ -54,6 +53,7 @@ void Renderer::BeginFrame() {
     SDL_GetRendererOutputSize(renderer_, &width_, &height_);
     ++frame_;
     stats_ = {};
+    copiesPending_ = false;
     lastTexture_ = 0;
     clips_.clear();
     clippedOut_ = false;
@@ -89,9 +89,21 @@ void Renderer::CopyUpright(Texture& texture, SDL_Texture* native, const SDL_Rect
     const SDL_Color c = ToSdl(tint);
     const std::uint32_t tint32 = (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) | (std::uint32_t(c.b) << 8) | c.a;
     if (software_ && (w != src.w || h != src.h || tint32 != 0xffffffffu)) {
-        if (SDL_Texture* variant = texture.NativeVariant(src.x, src.y, src.w, src.h, w, h, tint32, frame_)) {
+        if (SDL_Texture* variant = texture.NativeVariant(src.x, src.y, src.w, src.h, w, h, tint32, frame_, steadyAtOnce_)) {
             const SDL_Rect whole{0, 0, w, h};
             SDL_RenderCopyF(renderer_, variant, &whole, &dst);
+            ++stats_.copies;
+            return;
+        }
+        // The copy may be made next frame: that frame must be drawn to show it.
+        copiesPending_ = true;
+        if (w * h <= kSmallPicture) {
+            // SDL would stretch and tint into a temporary picture on every call; triangles need
+            // none, and for a picture this small they cost less than that copy.
+            const Vector2 px[4] = {{dst.x, dst.y + dst.h}, {dst.x + dst.w, dst.y + dst.h}, {dst.x + dst.w, dst.y}, {dst.x, dst.y}};
+            DrawTexturedQuadPixels(texture, {static_cast<float>(src.x), static_cast<float>(src.y), static_cast<float>(src.w),
+                                             static_cast<float>(src.h)},
+                                   px, tint);
             ++stats_.copies;
             return;
         }
@@ -130,16 +142,18 @@ void Renderer::DrawTexture(Texture& texture, Rect source, Rect screen, Color tin
     if (dst.x >= width_ || dst.y >= height_ || dst.x + dst.w <= 0 || dst.y + dst.h <= 0) return;
     Snap(dst.x, dst.y, dst.w, dst.h);
     if (dst.w <= 0 || dst.h <= 0) return;
-    SDL_Texture* native = PrepareTexture(texture, tint, flipX || flipY);
-    if (!native) return;
-    const SDL_Rect src = SourceRect(source);
-    if (!flipX && !flipY) {
-        CopyUpright(texture, native, src, dst, tint);
+    if (flipX || flipY) {
+        // Corners in the picture's order (bottom-left, bottom-right, top-right, top-left), mirrored.
+        const float x0 = flipX ? dst.x + dst.w : dst.x, x1 = flipX ? dst.x : dst.x + dst.w;
+        const float yTop = flipY ? dst.y + dst.h : dst.y, yBottom = flipY ? dst.y : dst.y + dst.h;
+        const Vector2 px[4] = {{x0, yBottom}, {x1, yBottom}, {x1, yTop}, {x0, yTop}};
+        DrawTexturedQuadPixels(texture, source, px, tint);
+        ++stats_.rotated;
         return;
     }
-    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    SDL_RenderCopyExF(renderer_, native, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    ++stats_.rotated;
+    SDL_Texture* native = PrepareTexture(texture, tint);
+    if (!native) return;
+    CopyUpright(texture, native, SourceRect(source), dst, tint);
 }
 
 void Renderer::DrawTextureRotated(Texture& texture, Rect source, Rect screen, float degrees, Color tint) {
@@ -153,11 +167,12 @@ void Renderer::DrawTextureRotated(Texture& texture, Rect source, Rect screen, fl
     const float radius = 0.5f * std::sqrt(dst.w * dst.w + dst.h * dst.h);
     const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
     if (cx - radius >= width_ || cy - radius >= height_ || cx + radius <= 0 || cy + radius <= 0) return;
-    SDL_Texture* native = PrepareTexture(texture, tint, true);
-    if (!native) return;
-    const SDL_Rect src = SourceRect(source);
-    // SDL turns clockwise on its downward y axis; the engine's angles turn counter-clockwise.
-    SDL_RenderCopyExF(renderer_, native, &src, &dst, -degrees, nullptr, SDL_FLIP_NONE);
+    // Counter-clockwise on screen is clockwise in SDL's downward pixels.
+    const float rad = degrees * Deg2Rad, c = std::cos(rad), sn = std::sin(rad);
+    const float hw = dst.w * 0.5f, hh = dst.h * 0.5f;
+    const auto corner = [&](float x, float y) { return Vector2{cx + c * x + sn * y, cy - sn * x + c * y}; };
+    const Vector2 px[4] = {corner(-hw, hh), corner(hw, hh), corner(hw, -hh), corner(-hw, -hh)};
+    DrawTexturedQuadPixels(texture, source, px, tint);
     ++stats_.rotated;
 }
 
@@ -204,36 +219,22 @@ void Renderer::DrawQuadPixels(Texture* texture, Rect source, const Vector2 px[4]
         if (std::fabs(e1.y) <= 1e-3f * len1 && std::fabs(e2.x) <= 1e-3f * len2) {
             const bool flipX = e1.x < 0;
             const bool flipY = e2.y > 0;  // the picture's top points down the screen
+            if (flipX || flipY) {
+                DrawTexturedQuadPixels(*texture, source, px, tint);
+                ++stats_.rotated;
+                return;
+            }
             SDL_FRect dst{minX, minY, maxX - minX, maxY - minY};
             Snap(dst.x, dst.y, dst.w, dst.h);
             if (dst.w <= 0 || dst.h <= 0) return;
-            SDL_Texture* native = PrepareTexture(*texture, tint, flipX || flipY);
+            SDL_Texture* native = PrepareTexture(*texture, tint);
             if (!native) return;
-            if (!flipX && !flipY) {
-                CopyUpright(*texture, native, src, dst, tint);
-            } else {
-                const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-                SDL_RenderCopyExF(renderer_, native, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
-                ++stats_.rotated;
-            }
+            CopyUpright(*texture, native, src, dst, tint);
             return;
         }
-        // A rotated rectangle: SDL mirrors in picture space and then turns clockwise about the centre.
-        double angle = std::atan2(e1.y, e1.x) * Rad2Deg;
-        bool flipH = false;
-        bool flipV = Cross(e1, e2) > 0;  // the up axis lies on the mirrored side of the x axis
-        if (flipV && std::fabs(angle) > 90) {
-            // The same picture as a horizontal mirror turned half a turn further, nearer upright.
-            angle = angle > 0 ? angle - 180 : angle + 180;
-            flipV = false;
-            flipH = true;
-        }
-        const Vector2 centre = (px[0] + px[2]) * 0.5f;
-        const SDL_FRect dst{centre.x - len1 * 0.5f, centre.y - len2 * 0.5f, len1, len2};
-        SDL_Texture* native = PrepareTexture(*texture, tint, true);
-        if (!native) return;
-        const int flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
-        SDL_RenderCopyExF(renderer_, native, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+        // Turned or mirrored: two textured triangles, which SDL draws without the temporary
+        // pictures its rotated copy makes on every call.
+        DrawTexturedQuadPixels(*texture, source, px, tint);
         ++stats_.rotated;
         return;
     }
@@ -251,10 +252,30 @@ void Renderer::DrawQuadPixels(Texture* texture, Rect source, const Vector2 px[4]
     DrawGeometryPixels(texture, px, uv, 4, quadIndices, 6, tint);
 }
 
+void Renderer::DrawTexturedQuadPixels(Texture& texture, Rect source, const Vector2 px[4], Color tint) {
+    const float w = static_cast<float>(texture.Width()), h = static_cast<float>(texture.Height());
+    const float u0 = source.x / w, u1 = source.XMax() / w, v0 = source.y / h, v1 = source.YMax() / h;
+    const Vector2 uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+    static constexpr int quad[6] = {0, 1, 2, 0, 2, 3};
+    static constexpr int first[3] = {0, 1, 2};
+    static constexpr int second[3] = {0, 2, 3};
+    const bool axisAligned = std::fabs(px[0].x - px[1].x) < 1e-3f || std::fabs(px[0].y - px[1].y) < 1e-3f;
+    if (software_ && axisAligned) {
+        // One triangle per call: given both, SDL's software renderer takes a pair that lies along
+        // the axes for a mirrored copy, which misplaces quarter turns and allocates per call.
+        DrawGeometryPixels(&texture, px, uv, 4, first, 3, tint, true);
+        DrawGeometryPixels(&texture, px, uv, 4, second, 3, tint, true);
+        --stats_.geometry;
+    } else {
+        DrawGeometryPixels(&texture, px, uv, 4, quad, 6, tint, true);
+    }
+    --stats_.geometry;  // counted by the caller as one turned picture
+}
+
 void Renderer::DrawGeometryPixels(Texture* texture, const Vector2* px, const Vector2* uv, int count, const int* indices,
-                                  int indexCount, Color tint) {
+                                  int indexCount, Color tint, bool turned) {
     SDL_Texture* native = nullptr;
-    if (texture && !(native = PrepareTexture(*texture, Color::White()))) return;
+    if (texture && !(native = PrepareTexture(*texture, Color::White(), turned))) return;
     vertexScratch_.resize(static_cast<std::size_t>(count));
     const SDL_Color c = ToSdl(tint);
     for (int i = 0; i < count; ++i) {

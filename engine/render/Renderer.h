@@ -41,8 +41,8 @@ struct DrawStats {
 // their own pixels, rows from the top.
 //
 // Quads pick the cheapest SDL call that draws them exactly: an axis-aligned copy when they are
-// unrotated and unmirrored, a rotated copy when they are a rotated or mirrored rectangle, and a
-// vertex list otherwise (perspective, shear).
+// unrotated and unmirrored, and two textured triangles otherwise (turned, mirrored, perspective,
+// shear), which allocate nothing per draw.
 class Renderer {
 public:
     // Takes ownership of the SDL renderer; it becomes the active one.
@@ -99,6 +99,12 @@ public:
     void Present();
 
     const DrawStats& Stats() const { return stats_; }
+    // Software: stretched or tinted pictures are drawn from copies made at their drawn size once
+    // they are steady (asked for two frames in a row); with this on, at once. For frames drawn
+    // on their own, such as screenshots.
+    void SetSteadyCopiesAtOnce(bool on) { steadyAtOnce_ = on; }
+    // Whether this frame drew a picture whose copy is made only on the next frame.
+    bool CopiesPending() const { return copiesPending_; }
     std::uint64_t FrameIndex() const { return frame_; }
 
 private:
@@ -115,7 +121,9 @@ private:
     void CopyUpright(Texture& texture, SDL_Texture* native, const SDL_Rect& src, const SDL_FRect& dst, Color tint);
     void DrawQuadPixels(Texture* texture, Rect source, const Vector2 px[4], Color tint);
     void DrawGeometryPixels(Texture* texture, const Vector2* px, const Vector2* uv, int count, const int* indices,
-                            int indexCount, Color tint);
+                            int indexCount, Color tint, bool turned = false);
+    // A picture onto four pixel corners (its bottom-left, bottom-right, top-right, top-left).
+    void DrawTexturedQuadPixels(Texture& texture, Rect source, const Vector2 px[4], Color tint);
     void ApplyClip();
     void SlicedGrid(const Sprite& sprite, Rect local, float borderScale, float xs[4], float ys[4], float us[4],
                     float vs[4]) const;
@@ -129,6 +137,10 @@ private:
     std::vector<int> indexScratch_;
     std::uint32_t lastTexture_ = 0;
     bool clippedOut_ = false;
+    bool steadyAtOnce_ = false;
+    bool copiesPending_ = false;
+    // Pictures up to this many drawn pixels are stretched by triangles while they have no copy.
+    static constexpr int kSmallPicture = 64 * 64;
     std::uint64_t frame_ = 0;
     DrawStats stats_;
 };

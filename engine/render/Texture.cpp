@@ -198,7 +198,7 @@ SDL_Texture* Texture::NativeNearest() {
 }
 
 SDL_Texture* Texture::NativeVariant(int x, int y, int w, int h, int width, int height, std::uint32_t tint,
-                                    std::uint64_t frame) {
+                                    std::uint64_t frame, bool atOnce) {
     constexpr std::size_t kKept = 16;
     if (!Native() || width <= 0 || height <= 0 || w <= 0 || h <= 0) return nullptr;
     if (x < 0 || y < 0 || x + w > width_ || y + h > height_) return nullptr;
@@ -207,7 +207,7 @@ SDL_Texture* Texture::NativeVariant(int x, int y, int w, int h, int width, int h
     for (Scaled& s : scaled_) {
         if (s.x != x || s.y != y || s.w != w || s.h != h || s.width != width || s.height != height || s.tint != tint) continue;
         if (!s.texture) {
-            if (frame > s.lastFrame + 1) {
+            if (frame > s.lastFrame + 1 && !atOnce) {
                 s.lastFrame = frame;
                 return nullptr;
             }
@@ -226,6 +226,7 @@ SDL_Texture* Texture::NativeVariant(int x, int y, int w, int h, int width, int h
         scaled_.pop_back();
     }
     scaled_.push_back({x, y, w, h, width, height, tint, nullptr, frame});
+    if (atOnce) return scaled_.back().texture = MakeVariant(x, y, w, h, width, height, tint);
     return nullptr;
 }
 

@@ -49,7 +49,9 @@ public:
     // SDL's fast blitter, where a stretched or tinted draw would stretch into a fresh temporary
     // picture and blend pixel by pixel every time. Null while the variant is not steady yet; a
     // few are kept per picture, the least recently used go.
-    SDL_Texture* NativeVariant(int x, int y, int w, int h, int width, int height, std::uint32_t tint, std::uint64_t frame);
+    // With atOnce the copy is made on the first request (a frame drawn on its own, a screenshot).
+    SDL_Texture* NativeVariant(int x, int y, int w, int h, int width, int height, std::uint32_t tint, std::uint64_t frame,
+                               bool atOnce = false);
     // Lets go of the memory copy of pictures read from a file once they are on the renderer;
     // the end of every drawn frame calls it.
     static void ReleaseUploadedPixels(std::uint64_t frame);
