@@ -37,6 +37,7 @@ void BuildViews() {
     views.loadingViewTemplate = LoadingViewTemplate();
     views.ingameViewTemplate = IngameViewTemplate();
     views.leaderboardViewTemplate = LeaderboardViewTemplate();
+    views.endGameViewTemplate = EndGameViewTemplate();
     views.eventSystemTemplate = Velm::Template("EventSystem", [](Velm::GameObject& e) { e.AddComponent<Velm::UI::EventSystem>(); });
 }
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/progress/PlayerDataHandler.h"
 #include "game/rules/IngameManager.h"
 #include "game/screens/StarPanelController.h"
+#include "game/ui/toast/ToastOverlay.h"
 
 namespace Quillmoor {
 
@@ -33,6 +34,13 @@ void IngameViewController::OnEnable() {
     lastViewBounds_ = {};
     lastSafeArea_ = {};
     CheckLayout();
+}
+
+void IngameViewController::LateUpdate() {
+    CheckLayout();
+    const bool failed = PlayerDataHandler::LastSaveFailed();
+    if (failed && !toldSaveFailed_) ToastOverlay::Show(SaveFailedText);
+    toldSaveFailed_ = failed;
 }
 
 void IngameViewController::ShowCoins(int total) {

@@ -25,6 +25,7 @@ public:
     static constexpr float TopBarInset = 46;
     // Where the top bar waits above the screen while the screen is closed.
     static constexpr float TopBarHiddenY = 250;
+    static constexpr const char* SaveFailedText = "Progress not saved";
 
     Velm::UI::RectTransform* viewTransform = nullptr;
     Velm::UI::RectTransform* topPanelTrans = nullptr;
@@ -61,11 +62,13 @@ public:
 
 protected:
     void OnEnable() override;
-    void LateUpdate() override { CheckLayout(); }
+    void LateUpdate() override;
 
 private:
     void ApplyLayout(Velm::Rect view, Velm::Rect safe);
 
+    // A save of the player's progress that failed is told once, until a save works again.
+    bool toldSaveFailed_ = false;
     Velm::Rect lastViewBounds_{};
     Velm::Rect lastSafeArea_{};
 };

@@ -1,10 +1,10 @@
 #include "game/screens/StarPanelController.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Text.h"
+#include "game/common/Utilities.h"
 #include "game/rules/IngameManager.h"
 
 namespace Quillmoor {
@@ -15,23 +15,12 @@ void Show(Velm::GameObject* o, bool on) {
 }
 }  // namespace
 
-std::string StarPanelController::FloatToTime(float seconds) {
-    const int total = seconds > 0 ? static_cast<int>(std::floor(seconds)) : 0;
-    const int h = total / 3600, m = (total / 60) % 60, s = total % 60;
-    char buffer[32];
-    if (h > 0)
-        std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", h, m, s);
-    else
-        std::snprintf(buffer, sizeof buffer, "%02d:%02d", m, s);
-    return buffer;
-}
-
 void StarPanelController::UpdateTime(float timeLeft) {
     // The timer ticks every frame; the text changes once a second.
     const int whole = timeLeft > 0 ? static_cast<int>(std::floor(timeLeft)) : 0;
     if (timeText && whole != shownSeconds_) {
         shownSeconds_ = whole;
-        timeText->SetText(FloatToTime(timeLeft));
+        timeText->SetText(Utilities::FloatToTime(timeLeft));
     }
     ShowStars(IngameManager::Instance ? IngameManager::Instance->CurrentStar : 0);
 }

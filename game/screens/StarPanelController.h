@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "engine/core/Component.h"
 
 namespace Velm {
@@ -27,9 +25,6 @@ public:
     // Called on every tick of the level timer; the marks follow the session's current stars.
     void UpdateTime(float timeLeft);
     void ShowStars(int stars);
-
-    // "mm:ss", or "hh:mm:ss" from one hour up; whole seconds, never below 0.
-    static std::string FloatToTime(float seconds);
 
 private:
     int shownSeconds_ = -1;

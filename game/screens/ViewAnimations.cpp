@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "game/common/EasyType.h"
 
 namespace Quillmoor {
 
@@ -20,9 +21,7 @@ Velm::Vector3 FlatScale(Velm::Vector2 s) { return {s.x, s.y, 0}; }
 
 float ViewAnimations::EaseOutQuart(float progress) {
     // Clamped before the curve: a long frame past the end must land on the end, not beyond it.
-    const float p = Velm::Mathf::Clamp01(progress);
-    const float q = p - 1.0f;
-    return 1.0f - q * q * q * q;
+    return EasyType::EaseOutQuart(Velm::Mathf::Clamp01(progress));
 }
 
 Velm::Sequence ViewAnimations::Move(Velm::UI::RectTransform* rect, Velm::Vector2 startPos, Velm::Vector2 endPos, float time,

@@ -6,9 +6,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "game/screens/BaseViewController.h"
+#include "game/screens/EndGameViewController.h"
 #include "game/screens/HomeViewController.h"
 #include "game/screens/IngameViewController.h"
 #include "game/screens/LoadingViewController.h"
+#include "game/ui/toast/ToastOverlay.h"
 
 namespace Quillmoor {
 
@@ -116,6 +118,9 @@ LoadingViewController* ViewManager::LoadingViewController() const {
 IngameViewController* ViewManager::IngameViewController() const {
     return As<Quillmoor::IngameViewController>(ScreenOf(ViewType::INGAME_VIEW));
 }
+EndGameViewController* ViewManager::EndGameViewController() const {
+    return As<Quillmoor::EndGameViewController>(ScreenOf(ViewType::ENDGAME_VIEW));
+}
 
 void ViewManager::OnShowView(ViewType viewType) {
     if (discarded_) return;
@@ -126,7 +131,10 @@ void ViewManager::OnShowView(ViewType viewType) {
                          "); the current screen stays");
         return;
     }
-    if (currentViewController_) currentViewController_->OnClose();
+    if (currentViewController_) {
+        currentViewController_->OnClose();
+        ToastOverlay::HideAll();
+    }
     next->gameObject().SetActive(true);
     next->OnShow();
     activeViewType_ = viewType;

@@ -10,6 +10,7 @@
 namespace Quillmoor {
 
 class BaseViewController;
+class EndGameViewController;
 class HomeViewController;
 class IngameViewController;
 class LoadingViewController;
@@ -37,6 +38,7 @@ public:
     Quillmoor::HomeViewController* HomeViewController() const;
     Quillmoor::LoadingViewController* LoadingViewController() const;
     Quillmoor::IngameViewController* IngameViewController() const;
+    Quillmoor::EndGameViewController* EndGameViewController() const;
 
     Quillmoor::ViewType ActiveViewType() const { return activeViewType_; }
     BaseViewController* CurrentViewController() const { return currentViewController_; }

@@ -10,6 +10,7 @@
 #include "engine/app/EventScript.h"
 #include "engine/input/KeyCode.h"
 #include "support/TempFolder.h"
+#include "tests/app_events/WinScript.h"
 
 namespace {
 
@@ -115,6 +116,24 @@ TEST(EventScriptRun, AScriptDrivesTheAppAndGivesTheSamePicturesEveryTime) {
     EXPECT_NE(home, level);
     EXPECT_EQ(home, ReadFile(folder / "b-home.png"));
     EXPECT_EQ(level, ReadFile(folder / "b-level.png"));
+}
+
+TEST(EventScriptRun, AScriptPlaysFromTheStartThroughALevelsEndToTheNextLevel) {
+    VelmTest::TempFolder folder;
+    const auto script = QuillmoorTest::MakeWinScript(folder.Path(), QUILLMOOR_PLAY_TOOL, QUILLMOOR_RESOURCE_ROOT_DIR "/Levels/Level_1.json");
+    ASSERT_FALSE(script.text.empty()) << "the bot did not win level 1 in " << script.taps << " taps";
+    ASSERT_EQ(RunGame(folder.Path(), script.text, "win"), 0) << ReadFile(folder / "win.log");
+    const std::string log = ReadFile(folder / "win.log");
+    const auto at = [&](const std::string& line, std::size_t from = 0) { return log.find(line, from); };
+    const std::size_t end = at("view ENDGAME_VIEW shown");
+    ASSERT_NE(end, std::string::npos) << log;
+    const std::size_t again = at("scene Ingame loaded", end);
+    ASSERT_NE(again, std::string::npos) << "Next did not start a level\n" << log;
+    EXPECT_NE(at("view INGAME_VIEW shown", again), std::string::npos);
+    EXPECT_LT(at("events: saved " + script.endShot), again) << "the end screen's picture comes before Next";
+    EXPECT_FALSE(ReadFile(script.endShot).empty());
+    EXPECT_FALSE(ReadFile(script.nextShot).empty());
+    EXPECT_NE(ReadFile(script.endShot), ReadFile(script.nextShot));
 }
 
 TEST(EventScriptRun, AHeadlessScriptWithoutQuitEndsAfterItsLastCommand) {

@@ -23,6 +23,7 @@
 #include "game/progress/PlayerDataHandler.h"
 #include "game/rules/BoardGeometry.h"
 #include "game/rules/LevelLoader.h"
+#include "tests/app_events/WinScript.h"
 
 extern char** environ;
 
@@ -111,6 +112,20 @@ std::string ReadFile(const fs::path& path) {
     return s.str();
 }
 
+// A virtual X server of the window's size; it writes its display number into dir/display.
+Child StartXvfb(const fs::path& dir) {
+    return Child({"sh", "-c", "exec Xvfb -displayfd 3 -screen 0 540x960x24 -nolisten tcp 3>'" + (dir / "display").string() + "'"}, {},
+                 dir / "xvfb.log");
+}
+
+// ":N" once the server is up, or empty.
+std::string DisplayOf(const fs::path& dir) {
+    for (int i = 0; i < 100 && ReadFile(dir / "display").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string number = ReadFile(dir / "display");
+    number.erase(number.find_last_not_of(" \n") + 1);
+    return number.empty() ? "" : ":" + number;
+}
+
 // A screenshot of the whole virtual screen, as rows of RGB from the top.
 struct Shot {
     int width = 0, height = 0;
@@ -180,15 +195,9 @@ TEST(WindowTest, ClicksOnBoardCellsPlayTurns) {
     PlayerDataHandler::UpdateWatchedTutorial();
     Velm::Prefs::Close();
 
-    const fs::path displayFile = dir / "display";
-    Child xvfb({"sh", "-c", "exec Xvfb -displayfd 3 -screen 0 540x960x24 -nolisten tcp 3>'" + displayFile.string() + "'"}, {},
-               dir / "xvfb.log");
-    ASSERT_TRUE(xvfb.Started());
-    for (int i = 0; i < 100 && ReadFile(displayFile).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::string number = ReadFile(displayFile);
-    number.erase(number.find_last_not_of(" \n") + 1);
-    ASSERT_FALSE(number.empty()) << ReadFile(dir / "xvfb.log");
-    const std::string display = ":" + number;
+    Child xvfb = StartXvfb(dir);
+    const std::string display = DisplayOf(dir);
+    ASSERT_FALSE(display.empty()) << ReadFile(dir / "xvfb.log");
 
     Child game({QUILLMOOR_GAME, "--data", (dir / "data").string(), "--seed", "3", "--frames", "100000"},
                {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, dir / "game.log");
@@ -264,6 +273,37 @@ TEST(WindowTest, ClicksOnBoardCellsPlayTurns) {
     EXPECT_LT(before.DifferenceAround(after, slot(4).x, slot(4).y, 18), 3.0) << "slot 4 changed";
 
     game.Stop();
+    xvfb.Stop();
+    fs::remove_all(dir);
+}
+
+// The whole visit of the scripted run (home, Play, level 1 to its win, the end screen, Next), in a
+// real window this time, where frames take real time.
+TEST(WindowTest, AnEventScriptPlaysALevelToItsEndAndGoesOn) {
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    const fs::path dir = fs::temp_directory_path() / ("quillmoor-window-events-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto script = QuillmoorTest::MakeWinScript(dir, QUILLMOOR_PLAY_TOOL, QUILLMOOR_RESOURCE_ROOT_DIR "/Levels/Level_1.json");
+    ASSERT_FALSE(script.text.empty()) << "the bot did not win level 1";
+    std::ofstream(dir / "script.txt") << script.text;
+
+    Child xvfb = StartXvfb(dir);
+    const std::string display = DisplayOf(dir);
+    ASSERT_FALSE(display.empty()) << ReadFile(dir / "xvfb.log");
+
+    Child game({QUILLMOOR_GAME, "--data", (dir / "data").string(), "--seed", "1", "--events", (dir / "script.txt").string()},
+               {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, dir / "game.log");
+    ASSERT_TRUE(game.Started());
+    // The script quits by itself; it takes about half a minute of game time.
+    for (int i = 0; i < 1200 && game.Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(game.Running()) << "the script did not end\n" << ReadFile(dir / "game.log");
+    const std::string log = ReadFile(dir / "game.log");
+    const std::size_t end = log.find("view ENDGAME_VIEW shown");
+    ASSERT_NE(end, std::string::npos) << log;
+    EXPECT_NE(log.find("scene Ingame loaded", end), std::string::npos) << "Next did not start a level\n" << log;
+    EXPECT_FALSE(ReadFile(script.endShot).empty()) << log;
+    EXPECT_FALSE(ReadFile(script.nextShot).empty()) << log;
     xvfb.Stop();
     fs::remove_all(dir);
 }

@@ -16,6 +16,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
+#include "game/progress/PlayerData.h"
 #include "game/progress/PlayerDataHandler.h"
 #include "game/screens/LoadingManager.h"
 #include "game/screens/ViewManager.h"

@@ -12,6 +12,8 @@
 #include "game/screens/HomeViewController.h"
 #include "game/screens/IngameViewController.h"
 #include "game/screens/StarPanelController.h"
+#include "game/ui/toast/ToastOverlay.h"
+#include "support/FileWriteFailures.h"
 #include "game/screens/LoadingViewController.h"
 #include "game/screens/ServicesManager.h"
 
@@ -100,6 +102,33 @@ TEST_F(AppFlow, PlayGoesThroughTheLoadingBarToTheLevel) {
     const std::string time = hud->StarPanel()->timeText->GetText();
     EXPECT_EQ(time.size(), 5u) << time;
     EXPECT_NE(time, "00:00");
+}
+
+TEST_F(AppFlow, AFailedSaveDuringPlayIsToldOnce) {
+    PlayerData record = PlayerData::CreateFresh(500);
+    record.WatchedTutorial = 1;
+    PlayerDataHandler::SaveData(record, true, false);
+    Start("Ingame");
+    ASSERT_TRUE(FramesUntil([&] { return Views().ActiveViewType() == ViewType::INGAME_VIEW; }, 30));
+    const auto told = [] {
+        int n = 0;
+        if (ToastOverlay* overlay = ToastOverlay::Instance()) {
+            for (const auto& t : overlay->Visible()) n += t->Text == IngameViewController::SaveFailedText;
+            for (const auto& t : overlay->Pending()) n += t->Text == IngameViewController::SaveFailedText;
+        }
+        return n;
+    };
+    {
+        VelmTest::FullDisk full;
+        ASSERT_TRUE(full.Active());
+        PlayerDataHandler::AddTotalCoin(10);
+        PlayerDataHandler::AddTotalCoin(10);
+    }
+    Frames(3);
+    EXPECT_EQ(told(), 1);
+    PlayerDataHandler::AddTotalCoin(10);  // saved again
+    Frames(3);
+    EXPECT_FALSE(PlayerDataHandler::LastSaveFailed());
 }
 
 TEST_F(AppFlow, PersistentObjectsAreMadeOnceAndSurviveEveryScene) {

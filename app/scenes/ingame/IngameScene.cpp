@@ -33,7 +33,6 @@
 #include "game/rules/turn/BoosterManager.h"
 #include "game/rules/turn/TurnManager.h"
 #include "game/ui/status/BoosterKeysController.h"
-#include "game/ui/status/StatusLineController.h"
 
 namespace Quillmoor {
 
@@ -135,9 +134,7 @@ IngameManager& BuildIngameScene(Velm::Scene&, const IngameSceneSettings& s) {
     session.backgroundSprite = &backgroundPicture;
     session.confettiEffectParticles = {confettiParticles};
     session.errorText = &messageText;
-    // Until the in-game and end-of-level screens exist, one line shows the time left and the result,
-    // and the keys 1 to 5 choose the boosters, whose prompt shows under that line.
-    BuildStatusLine();
+    // Until the in-game screen's booster buttons exist, the keys 1 to 5 choose the boosters.
     BuildBoosterKeys();
     return session;
 }

@@ -10,5 +10,6 @@ Velm::Template HomeViewTemplate();
 Velm::Template LoadingViewTemplate();
 Velm::Template IngameViewTemplate();
 Velm::Template LeaderboardViewTemplate();
+Velm::Template EndGameViewTemplate();
 
 }  // namespace Quillmoor

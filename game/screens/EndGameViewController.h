@@ -1,0 +1,48 @@
+#pragma once
+
+#include "game/screens/BaseViewController.h"
+#include "game/screens/LevelResult.h"
+
+namespace Velm::UI {
+class CanvasGroup;
+class RectTransform;
+class Text;
+}  // namespace Velm::UI
+
+namespace Quillmoor {
+
+class ResultPanelController;
+
+// The end-of-level screen: completed or failed, the stars won, the level and the coins, and the
+// way on: the next level or a replay, or home.
+class EndGameViewController : public BaseViewController {
+public:
+    static constexpr float TopBarShownY = -10;
+    static constexpr float TopBarHiddenY = 300;
+    static constexpr float BottomBarHiddenY = -500;
+
+    Velm::UI::CanvasGroup* mainCanvasGroup = nullptr;
+    Velm::UI::RectTransform* topPanelTrans = nullptr;
+    Velm::UI::RectTransform* buttonsPanelTrans = nullptr;
+    Velm::UI::RectTransform* bottonPanelTrans = nullptr;
+    Velm::UI::RectTransform* nextLevelButtonTrans = nullptr;
+    Velm::UI::RectTransform* replayLevelButtonTrans = nullptr;
+    Velm::UI::Text* currentLevelText = nullptr;
+    Velm::UI::Text* totalCoinsText = nullptr;
+    ResultPanelController* resultPanel = nullptr;
+
+    void OnShow() override;
+    void OnClose() override;
+    // Next level and replay: the session has already set the level that comes.
+    void OnClickPlayButton();
+    void OnClickHomeButton();
+    void OnClickShopButton();
+
+    // The result shown, as it was when the screen opened.
+    const LevelResult& Result() const { return result_; }
+
+private:
+    LevelResult result_;
+};
+
+}  // namespace Quillmoor
