@@ -54,7 +54,8 @@ struct SqliteLeaderboardStore::Connection {
         sqlite3_busy_timeout(db, 10000);
         // NORMAL is durable across a crash of the service in WAL mode; only a power loss can take
         // back the last commits.
-        const char* setup = first ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;" : "PRAGMA synchronous=NORMAL;";
+        const char* setup = first ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;"
+                                  : "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;";
         if (sqlite3_exec(db, setup, nullptr, nullptr, nullptr) != SQLITE_OK ||
             (first && sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)) {
             error = "cannot prepare " + file + ": " + Message();
@@ -77,10 +78,30 @@ std::unique_ptr<SqliteLeaderboardStore> SqliteLeaderboardStore::Open(const std::
         if (!connection->Open(file, i == 0, error)) return nullptr;
         store->pool_.Add(std::move(connection));
     }
+    store->checkpointer_ = std::make_unique<Connection>();
+    if (!store->checkpointer_->Open(file, false, error)) return nullptr;
+    store->checkpointThread_ = std::thread([raw = store.get()] { raw->Checkpoints(); });
     return store;
 }
 
-SqliteLeaderboardStore::~SqliteLeaderboardStore() = default;
+SqliteLeaderboardStore::~SqliteLeaderboardStore() {
+    {
+        std::lock_guard lock(stopMutex_);
+        stopping_ = true;
+    }
+    stopRequested_.notify_all();
+    if (checkpointThread_.joinable()) checkpointThread_.join();
+}
+
+void SqliteLeaderboardStore::Checkpoints() {
+    std::unique_lock lock(stopMutex_);
+    for (bool last = false; !last;) {
+        last = stopRequested_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_; });
+        // Passive: copies what it can without making readers or the writer wait.
+        sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, last ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE,
+                                  nullptr, nullptr);
+    }
+}
 
 bool SqliteLeaderboardStore::Submit(const std::string& name, int level, std::string& error) {
     std::lock_guard turn(writeMutex_);

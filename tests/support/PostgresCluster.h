@@ -107,7 +107,10 @@ private:
 
     std::vector<std::string> AsOwner(std::vector<std::string> argv) const {
         if (owner_.empty()) return argv;
-        argv.insert(argv.begin(), {"runuser", "-u", owner_, "--"});
+        std::string runuser = "runuser";
+        for (const char* path : {"/usr/sbin/runuser", "/sbin/runuser"})
+            if (std::filesystem::exists(path)) runuser = path;
+        argv.insert(argv.begin(), {runuser, "-u", owner_, "--"});
         return argv;
     }
 

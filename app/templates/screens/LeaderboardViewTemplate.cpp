@@ -52,6 +52,9 @@ Velm::Template RowTemplate() {
                                         Velm::TextAnchor::MiddleLeft, true);
         row.levelText = &UiKit::Text(UiKit::Fill("LevelText", root.transform(), 600, 0, 40, 0), "", 46, kInk,
                                      Velm::TextAnchor::MiddleRight, true);
+        // The rank colours include a bright yellow: a thin dark edge keeps it readable on cream.
+        row.usernameText->SetOutline(2, Velm::Color{0.25f, 0.14f, 0.07f, 0.6f});
+        row.levelText->SetOutline(2, Velm::Color{0.25f, 0.14f, 0.07f, 0.6f});
     });
 }
 
@@ -78,8 +81,8 @@ void BuildNamePanel(LeaderboardViewController& screen, Velm::Transform& root) {
     field.SetPlaceholder(&hint);
     screen.usernameInputField = &field;
 
-    RectTransform& error = UiKit::Place("UsernameErrorText", panel.transform(), {0.5f, 1}, {0.5f, 1}, {0, -500}, {860, 100});
-    screen.usernameErrorText = &UiKit::Text(error, "", 48, kError, Velm::TextAnchor::MiddleCenter, true);
+    RectTransform& error = UiKit::Place("UsernameErrorText", panel.transform(), {0.5f, 1}, {0.5f, 1}, {0, -490}, {900, 120});
+    screen.usernameErrorText = &UiKit::Text(error, "", 42, kError, Velm::TextAnchor::MiddleCenter, true);
     error.gameObject().SetActive(false);
 
     RectTransform& confirm = UiKit::Place("ConfirmButton", panel.transform(), {0.5f, 1}, {0.5f, 1}, {0, -660}, {480, 180});
@@ -141,9 +144,10 @@ Velm::Template LeaderboardViewTemplate() {
 
         UiKit::Image(UiKit::Fill("Background", root.transform()), kBackground, Velm::Color::FromRgb(0x8FD3F4));
 
-        RectTransform& title = UiKit::Place("Title", root.transform(), {0.5f, 1}, {0.5f, 0.5f}, {0, -kTitleFromTop}, {860, 160});
-        UiKit::Icon(title, kTrophy, 0.8f, {-360, 0});
-        UiKit::Text(UiKit::Fill("Text", title.transform(), 120, 0, 0, 0), "Leaderboard", 96, Velm::Color::White(),
+        // Left of the close button in the top right corner.
+        RectTransform& title = UiKit::Place("Title", root.transform(), {0.5f, 1}, {0.5f, 0.5f}, {-70, -kTitleFromTop}, {760, 160});
+        UiKit::Icon(title, kTrophy, 0.7f, {-320, 0});
+        UiKit::Text(UiKit::Fill("Text", title.transform(), 110, 0, 0, 0), "Leaderboard", 84, Velm::Color::White(),
                     Velm::TextAnchor::MiddleCenter, true)
             .SetOutline(4, kInk);
 
