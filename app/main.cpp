@@ -11,6 +11,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/ui/SafeArea.h"
 #include "game/rules/LevelLoader.h"
+#include "host/sim/SimHost.h"
 
 namespace {
 
@@ -53,6 +54,18 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // The desktop host: the data folder's own player unless --player names one.
+    OrvexSDK::SimHostOptions host;
+    if (!options.player.empty()) host.playerId = options.player;
+    host.cloudFolder = options.cloud;
+    if (!options.help && !options.hostScript.empty()) {
+        host.script = OrvexSDK::SimScript::Load(options.hostScript, &error);
+        if (!host.script) {
+            std::fprintf(stderr, "quillmoor: --host-script: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
     Velm::EventScript script;
     if (!options.help && !options.events.empty() && !script.Load(options.events, error)) {
         std::fprintf(stderr, "quillmoor: --events: %s\n", error.c_str());
@@ -63,6 +76,7 @@ int main(int argc, char** argv) {
     if (!app.Options().events.empty()) script.Attach(app);
     // The player's record and settings live in the data folder and survive a crash.
     Velm::Prefs::Open(Velm::Application::PersistentDataPath() / "preferences.db");
+    OrvexSDK::SimHost::Install(std::move(host));
     RegisterScenes(app.GetEngine().Scenes());
     const int status = app.Run(FirstScene(app.Options()));
     script.Detach();

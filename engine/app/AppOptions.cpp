@@ -18,7 +18,8 @@ bool ParseNumber(std::string_view text, T& out) {
 
 const char* AppOptions::Usage() {
     return "usage: quillmoor [--headless] [--frames N] [--screenshot FILE] [--data DIR] [--seed N] [--size WxH]\n"
-           "                 [--software] [--safe-area none|phone|L,T,R,B] [--demo] [--events FILE] [--help]\n"
+           "                 [--software] [--safe-area none|phone|L,T,R,B] [--demo] [--events FILE]\n"
+           "                 [--player ID] [--cloud DIR] [--host-script FILE] [--help]\n"
            "  --headless         run without a window (offscreen, software renderer, fixed 1/60 s frames)\n"
            "  --frames N         run N frames and exit (headless default: 600)\n"
            "  --screenshot FILE  save frame N as a PNG (needs --frames)\n"
@@ -29,6 +30,9 @@ const char* AppOptions::Usage() {
            "  --safe-area SPEC   lay out as on a notched phone: none, phone or insets L,T,R,B in pixels\n"
            "  --demo             show the engine's demo scene instead of the game\n"
            "  --events FILE      play a script of timed clicks, keys and screenshots (runs until its quit)\n"
+           "  --player ID        sign in this player on the desktop host instead of the data folder's own\n"
+           "  --cloud DIR        the desktop host's cloud copies (shared by data folders: one account, two devices)\n"
+           "  --host-script FILE the desktop host's test mode: scripted answers, failures and latency\n"
            "  --help             show this text\n";
 }
 
@@ -74,6 +78,12 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& args, std::string& 
             if (!value(o.screenshot)) return o;
         } else if (a == "--events") {
             if (!value(o.events)) return o;
+        } else if (a == "--player") {
+            if (!value(o.player)) return o;
+        } else if (a == "--cloud") {
+            if (!value(o.cloud)) return o;
+        } else if (a == "--host-script") {
+            if (!value(o.hostScript)) return o;
         } else if (a == "--data") {
             if (!value(o.dataDir)) return o;
         } else if (a == "--seed") {

@@ -18,6 +18,9 @@ namespace Velm {
 //   --safe-area SPEC    lay the screens out as on a notched phone: none, phone or L,T,R,B
 //   --demo              the engine's demo scene instead of the game
 //   --events FILE       play a timed script of pointer and key events (EventScript)
+//   --player ID         the player the desktop host signs in
+//   --cloud DIR         the desktop host's cloud folder
+//   --host-script FILE  the desktop host's test mode
 //   --help
 // Anything else is an error: an option nobody reads must not pass silently.
 struct AppOptions {
@@ -32,6 +35,9 @@ struct AppOptions {
     std::string safeArea;
     bool demo = false;
     std::string events;
+    std::string player;
+    std::string cloud;
+    std::string hostScript;
     bool help = false;
 
     // Empty error: parsed. Otherwise the message to show with the usage. The folder a screenshot

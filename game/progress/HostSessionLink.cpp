@@ -7,6 +7,10 @@
 #include "engine/core/Log.h"
 #include "game/progress/PlayerDataHandler.h"
 #include "game/progress/PlayerDataHost.h"
+#include "engine/core/GameObject.h"
+#include "game/screens/LoadingManager.h"
+#include "game/screens/ServicesManager.h"
+#include "game/screens/ViewManager.h"
 #include "game/ui/toast/ToastOverlay.h"
 #include "host/session/VeskSdk.h"
 
@@ -24,6 +28,18 @@ void HostSessionLink::Connect(int initialCoins) {
     PlayerDataHost::ConnectCloudProfile(initialCoins);
     PlayerDataHost::SetBackupHandler([](bool immediate) { OrvexSDK::VeskSdk::Backup(immediate); });
     OrvexSDK::VeskSdk::SetLink(std::make_shared<HostSessionLink>());
+}
+
+bool HostSessionLink::ServicesExist() { return ServicesManager::Instance != nullptr; }
+
+void HostSessionLink::ClearLoadingTarget() { LoadingManager::targetScene.clear(); }
+
+void HostSessionLink::DestroyPersistentObjects() {
+    for (Velm::Component* c : {static_cast<Velm::Component*>(ServicesManager::Instance), static_cast<Velm::Component*>(ViewManager::Instance)}) {
+        if (!c) continue;
+        c->gameObject().SetActive(false);
+        Velm::GameObject::Destroy(&c->gameObject());
+    }
 }
 
 void HostSessionLink::ShowToast(const std::string& message) { ToastOverlay::Show(message); }

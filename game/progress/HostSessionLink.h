@@ -13,6 +13,9 @@ public:
     // link. The app calls it once before the "SignIn" scene starts.
     static void Connect(int initialCoins);
 
+    bool ServicesExist() override;
+    void ClearLoadingTarget() override;
+    void DestroyPersistentObjects() override;
     void ShowToast(const std::string& message) override;
     void HideAllToasts() override;
     void RememberPurchase(const std::string& purchaseId, const std::string& productId, int coins) override;

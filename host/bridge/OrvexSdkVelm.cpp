@@ -50,6 +50,7 @@ void QueueNotReady(std::function<void(const std::string&)> completed) {
 }  // namespace
 
 void OrvexSdkVelm::SetBridgeFactory(BridgeFactory factory) { Factory() = std::move(factory); }
+bool OrvexSdkVelm::HasBridgeFactory() { return static_cast<bool>(Factory()); }
 
 void OrvexSdkVelm::AddOnEvent(const SdkEventHandlerRef& handler) {
     if (!handler) return;

@@ -32,6 +32,7 @@ public:
     // host here before the host session starts.
     using BridgeFactory = std::function<std::shared_ptr<OrvexSdkVelmBridge>()>;
     static void SetBridgeFactory(BridgeFactory factory);
+    static bool HasBridgeFactory();
 
     // Event subscription. A handler may be added twice; removing takes out its first occurrence.
     static void AddOnEvent(const SdkEventHandlerRef& handler);

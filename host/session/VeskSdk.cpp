@@ -1,5 +1,8 @@
 #include "host/session/VeskSdk.h"
 
+#include <chrono>
+#include <thread>
+
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -80,6 +83,8 @@ void VeskSdk::OnDestroy() {
     if (listener_) {
         Unsubscribe();
         OrvexSdkVelm::OnHostDestroy();
+        // The host goes with the session, while the main loop that serves it still exists.
+        OrvexSdkVelm::ResetForColdStart();
     }
     if (instance_ == this) {
         instance_ = nullptr;
@@ -128,18 +133,15 @@ Velm::Sequence VeskSdk::StartUp() {
     });
     OrvexSdkVelm::AddOnEvent(listener_);
 
-    Velm::HttpRequestOptions options;
-    options.timeoutSeconds = ConfigTimeoutSeconds;
-    const std::string url = "file://" + Velm::Application::PackagedRoot().string() + ConfigPath;
-    configRequest_ = Velm::HttpClient::Shared().Get(url, options);
-    // Held in a member, not captured: see EnterHome.
-    co_await Velm::Wait::Until([this] { return !configRequest_ || configRequest_->IsDone(); });
-    if (generation_ != attempt || !configRequest_) co_return;
-    // Released in every case once read.
-    const std::shared_ptr<Velm::HttpRequest> request = std::move(configRequest_);
-    if (!request->Succeeded()) {
+    std::optional<std::string> config;
+    // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice, so an
+    // awaited object or condition must own nothing.
+    Velm::Sequence read = ReadConfiguration(attempt, config);
+    co_await read;
+    if (generation_ != attempt) co_return;
+    if (!config) {
         Fail("configuration");
-    } else if (!OrvexSdkVelm::Initialize(request->Text())) {
+    } else if (!OrvexSdkVelm::Initialize(*config)) {
         if (!startupFailed_) Fail("initialize");
     } else if (!OrvexSdkVelm::InstallBuiltinUi()) {
         Fail("builtin_ui");
@@ -148,6 +150,36 @@ Velm::Sequence VeskSdk::StartUp() {
         OrvexSdkVelm::SetSnapshotProvider(std::make_shared<VeskSnapshot>());
         state_ = State::Waiting;
         OrvexSdkVelm::Bootstrap();
+        if (holdFramesWhileStarting) HoldUntilSignedIn();
+    }
+}
+
+Velm::Sequence VeskSdk::ReadConfiguration(int attempt, std::optional<std::string>& text) {
+    Velm::HttpRequestOptions options;
+    options.timeoutSeconds = ConfigTimeoutSeconds;
+    const std::string url = "file://" + Velm::Application::PackagedRoot().string() + ConfigPath;
+    configRequest_ = Velm::HttpClient::Shared().Get(url, options);
+    if (holdFramesWhileStarting) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(ConfigTimeoutSeconds);
+        while (!configRequest_->IsDone() && std::chrono::steady_clock::now() < end) {
+            Velm::HttpClient::Shared().Poll();
+            if (!configRequest_->IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    } else {
+        // The request is held in a member, not captured (see StartUp).
+        co_await Velm::Wait::Until([this] { return !configRequest_ || configRequest_->IsDone(); });
+    }
+    if (generation_ != attempt || !configRequest_) co_return;
+    // Released in every case once read.
+    const std::shared_ptr<Velm::HttpRequest> request = std::move(configRequest_);
+    if (request->Succeeded()) text = request->Text();
+}
+
+void VeskSdk::HoldUntilSignedIn() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(HoldLimitSeconds);
+    while (!ready_ && !startupFailed_ && std::chrono::steady_clock::now() < end) {
+        VelmMainThreadDispatcher::RunPendingWork();
+        if (!ready_ && !startupFailed_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -216,11 +248,8 @@ Velm::Sequence VeskSdk::EnterHome() {
     Velm::SceneManager& scenes = Velm::Engine::Current().Scenes();
     if (!enterScene.empty()) {
         if (scenes.IsRegistered(enterScene)) {
-            const std::shared_ptr<Velm::AsyncOperation> load = scenes.LoadSceneAsync(enterScene);
-            // A plain pointer: the awaited condition must not own anything (GCC 12 destroys the
-            // temporaries of a co_await expression twice).
-            const Velm::AsyncOperation* operation = load.get();
-            co_await Velm::Wait::Until([operation] { return operation->IsDone(); });
+            // Replaces the scene at the end of this frame; this object is kept.
+            scenes.LoadScene(enterScene);
             co_await Velm::Wait::NextFrame();
         } else {
             Velm::Log::Warning("The scene \"" + enterScene + "\" is not part of this build; staying in the current one");

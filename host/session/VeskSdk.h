@@ -56,6 +56,11 @@ public:
     // The scene entered once the player's profile is bound ("Home"); empty stays in the current
     // scene (the play tool plays its level directly).
     std::string enterScene = "Home";
+    // Holds the frame loop while the host starts (up to HoldLimitSeconds), so that a run with fixed
+    // frames reaches the entered scene on the same frame every time. For hosts that answer at once
+    // (the desktop stand-in); a phone's host may take seconds.
+    bool holdFramesWhileStarting = false;
+    static constexpr double HoldLimitSeconds = 10;
 
     State CurrentState() const { return state_; }
     bool StartupFailed() const { return startupFailed_; }
@@ -80,6 +85,9 @@ protected:
 
 private:
     Velm::Sequence StartUp();
+    // The configuration's text, or nothing when it could not be read.
+    Velm::Sequence ReadConfiguration(int attempt, std::optional<std::string>& text);
+    void HoldUntilSignedIn();
     Velm::Sequence EnterHome();
     void Unsubscribe();
     void Fail(const char* why);

@@ -209,10 +209,8 @@ void SimHost::Upload() {
 }
 
 void SimHost::Flush() {
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        if (!dirty_) return;
-    }
+    // Always through the worker: an upload it is running now (waiting for the main thread's
+    // snapshot) must finish before the host may go.
     auto done = std::make_shared<std::atomic<bool>>(false);
     worker_.Post([this, done] {
         Upload();

@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
+#include "engine/core/Application.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/RectTransform.h"
@@ -35,6 +36,8 @@ protected:
         Resize(540, 960);
         Velm::UI::SafeArea::ClearSimulation();
         LoadingManager::targetScene.clear();
+        // The sign-in scene's host and the player's profile keep their files in the data folder.
+        Velm::Application::SetPersistentDataPath(data_.Path());
         Velm::Prefs::Open(data_ / "preferences.db");
         PlayerDataHandler::ResetCache();
         hook_ = Velm::Log::AddHook([this](Velm::LogLevel level, std::string_view line) {
