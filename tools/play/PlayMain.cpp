@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: quillmoor-play --level FILE (--script FILE | --bot) [--seed N] [--pace SECONDS] [--trace FILE] [--data DIR]\n"
+    "                      [--player ID] [--cloud DIR]\n"
     "exit status: 0 win, 1 loss or none, 2 bad input, 3 the result could not be stored in the data folder,\n"
     "             130 or 143 stopped by SIGINT or SIGTERM\n";
 
@@ -62,6 +63,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--data") {
             if (!value(v)) return Bad("--data needs a folder");
             options.dataDir = v;
+        } else if (arg == "--player") {
+            if (!value(v) || v.empty()) return Bad("--player needs a player id");
+            options.player = v;
+        } else if (arg == "--cloud") {
+            if (!value(v)) return Bad("--cloud needs a folder");
+            options.cloud = v;
         } else if (arg == "--seed") {
             if (!value(v)) return Bad("--seed needs a number");
             char* end = nullptr;

@@ -11,10 +11,12 @@
 #include "PlayBot.h"
 #include "PlayTrace.h"
 #include "app/scenes/ingame/IngameScene.h"
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RandomGenerator.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/Json.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/Camera.h"
@@ -30,6 +32,11 @@
 #include "game/rules/LevelValidator.h"
 #include "game/rules/turn/BoosterManager.h"
 #include "game/rules/turn/TurnManager.h"
+#include "game/progress/HostSessionLink.h"
+#include "host/bridge/OrvexSdkVelm.h"
+#include "host/profile/VeskProfile.h"
+#include "host/session/VeskSdk.h"
+#include "host/sim/SimHost.h"
 
 namespace Quillmoor::Play {
 
@@ -62,8 +69,19 @@ private:
     std::filesystem::path path_;
 };
 
-// The player record the run plays with, in the preference store of the data folder.
-bool PreparePlayerData(const std::filesystem::path& folder, std::string& error) {
+// The player record the run plays with: a fresh one unless one is stored, its tutorial seen.
+void PrepareRecord() {
+    PlayerDataHandler::ResetCache();
+    if (!PlayerDataHandler::HasData()) {
+        PlayerData fresh;
+        PlayerDataHandler::SaveData(fresh, true, false);
+    }
+    if (!PlayerDataHandler::IsWatchedTutorial()) PlayerDataHandler::UpdateWatchedTutorial();
+}
+
+// The player record the run plays with, in the preference store of the data folder (or, with a
+// host, in the signed-in player's profile once the game has signed in).
+bool PreparePlayerData(const std::filesystem::path& folder, bool host, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
@@ -72,19 +90,16 @@ bool PreparePlayerData(const std::filesystem::path& folder, std::string& error) 
     }
     // A store that cannot be written is played from all the same; the saves that fail tell.
     Velm::Prefs::Open(folder / "preferences.db");
-    PlayerDataHandler::ResetCache();
-    if (!PlayerDataHandler::HasData()) {
-        PlayerData fresh;
-        PlayerDataHandler::SaveData(fresh, true, false);
-    }
-    if (!PlayerDataHandler::IsWatchedTutorial()) PlayerDataHandler::UpdateWatchedTutorial();
+    if (!host) PrepareRecord();
     return true;
 }
 
 class Game {
 public:
-    Game(std::shared_ptr<LevelData> level, std::uint32_t seed, std::int64_t frameBudget)
+    Game(std::shared_ptr<LevelData> level, std::uint32_t seed, std::int64_t frameBudget,
+         const OrvexSDK::SimHostOptions* host = nullptr)
         : engine_(seed), frameBudget_(frameBudget) {
+        if (host && !SignIn(*host)) return;
         Velm::Screen::SetSize(kScreenWidth, kScreenHeight);
         Velm::InputSystem::SetScreenSize(kScreenWidth, kScreenHeight);
         IngameSceneSettings settings;
@@ -98,6 +113,21 @@ public:
         boosters_ = session_->gameObject().GetComponent<BoosterManager>();
     }
     ~Game() { engine_.Scenes().UnloadAll(); }
+
+    // Signs the player in through the host session, which then stays for the play, and readies the
+    // profile's record.
+    bool SignIn(const OrvexSDK::SimHostOptions& host) {
+        http_ = engine_.BeforeUpdate().Connect([] { Velm::HttpClient::Shared().Poll(); });
+        HostSessionLink::Connect(PlayerData{}.TotalCoins);
+        OrvexSDK::SimHost::Install(host);
+        auto& sdk = Velm::GameObject::Create("SignIn").AddComponent<OrvexSDK::VeskSdk>();
+        sdk.enterScene.clear();
+        sdk.holdFramesWhileStarting = true;
+        Step();
+        if (!OrvexSDK::VeskSdk::Ready()) return false;
+        PrepareRecord();
+        return true;
+    }
 
     bool Ready() const { return session_ && turn_ && boosters_ && session_->gridManager && session_->slotManager && Velm::Camera::Main(); }
     const IngameManager& Session() const { return *session_; }
@@ -226,6 +256,7 @@ public:
 
 private:
     Velm::Engine engine_;
+    int http_ = 0;
     std::int64_t frameBudget_;
     std::int64_t frames_ = 0;
     bool started_ = false;
@@ -295,7 +326,14 @@ PlayResult RunPlay(const PlayOptions& options) {
     if (folder.empty()) return bad("cannot create a temporary data folder");
     std::string error;
     const int failedSaves = PlayerDataHandler::SaveFailureCount();
-    if (!PreparePlayerData(folder, error)) return bad(error);
+    const bool host = options.player || !options.cloud.empty();
+    if (!PreparePlayerData(folder, host, error)) return bad(error);
+    // The host's files and the player's profile live in the data folder too.
+    if (host) Velm::Application::SetPersistentDataPath(folder);
+    OrvexSDK::SimHostOptions hostOptions;
+    hostOptions.folder = folder / "orvex-sim";
+    hostOptions.playerId = options.player;
+    hostOptions.cloudFolder = options.cloud;
 
     double scriptedSeconds = 0;
     if (options.script)
@@ -304,7 +342,11 @@ PlayResult RunPlay(const PlayOptions& options) {
     const std::int64_t budget = SaturatingFrames(static_cast<double>(level->totalLevelTime) + scriptedSeconds + 120.0);
 
     {
-        Game game(level, options.seed, budget);
+        Game game(level, options.seed, budget, host ? &hostOptions : nullptr);
+        if (host && !OrvexSDK::VeskSdk::Ready()) {
+            Velm::Prefs::Close();
+            return bad("the host session did not sign the player in (see the log)");
+        }
         if (!game.Ready()) {
             Velm::Prefs::Close();
             return bad("the \"Ingame\" scene did not set up a session for " + options.level.string());
@@ -378,6 +420,10 @@ PlayResult RunPlay(const PlayOptions& options) {
         result.timeLeft = game.Session().TimeLeft();
         result.frames = game.Frames();
         WriteLine(options.trace, EndRecord(result.outcome, result.turns, result.timeLeft));
+    }
+    if (host) {
+        OrvexSDK::OrvexSdkVelm::SetBridgeFactory(nullptr);
+        OrvexSDK::VeskProfile::Unbind();
     }
     Velm::Prefs::Close();
     result.exitCode = result.outcome == "win" ? 0 : 1;

@@ -22,6 +22,10 @@ struct PlayOptions {
     // The bot's pace: before each move it pauses for a time drawn from the seed between half and
     // one and a half times this many seconds, as a player looks before tapping. 0 taps at once.
     double thinkSeconds = 0;
+    // With either, the play runs through the host session on the desktop host: the record is the
+    // signed-in player's profile and its changes reach the player's cloud copy.
+    std::optional<std::string> player;
+    std::filesystem::path cloud;
 };
 
 struct PlayResult {
