@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/Sequence.h"
 #include "engine/core/Template.h"
 
 namespace Velm {
@@ -14,6 +15,8 @@ namespace Quillmoor {
 struct EffectList {
     Velm::Template effectTemplate;
     std::vector<Velm::GameObject*> copies;
+    // The play routine last started for each copy, by index.
+    std::vector<Velm::SequenceHandle> plays;
 };
 
 }  // namespace Quillmoor

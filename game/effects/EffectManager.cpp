@@ -19,22 +19,28 @@ void EffectManager::OnDestroy() {
 void EffectManager::Play(EffectList& list, Velm::Vector3 pos) {
     if (!gameObject().ActiveInHierarchy()) return;
     Velm::GameObject* copy = nullptr;
-    for (Velm::GameObject* c : list.copies)
-        if (!c->ActiveSelf()) {
-            copy = c;
+    std::size_t index = 0;
+    for (; index < list.copies.size(); ++index)
+        if (!list.copies[index]->ActiveSelf()) {
+            copy = list.copies[index];
             break;
         }
-    if (!copy) {
+    if (copy) {
+        // A copy hidden early by someone else may still have its old routine waiting; that one
+        // must not hide the copy in the middle of its new play.
+        StopSequence(list.plays[index]);
+    } else {
         if (!list.effectTemplate.Valid()) return;
         copy = &list.effectTemplate.Instantiate(&transform());
         copy->transform().SetPosition(pos);
         copy->SetActive(false);
         list.copies.push_back(copy);
+        list.plays.emplace_back();
     }
     copy->transform().SetPosition(pos);
     // Showing the copy starts its particles from the beginning.
     copy->SetActive(true);
-    StartSequence(CRPlay(copy));
+    list.plays[index] = StartSequence(CRPlay(copy));
 }
 
 Velm::Sequence EffectManager::CRPlay(Velm::GameObject* copy) {

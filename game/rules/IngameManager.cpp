@@ -64,6 +64,7 @@ void IngameManager::Start() {
         ShowLevelError();
         return;
     }
+    levelChosen.Emit(*currentLevelData);
     timeLeft_ = currentLevelData->totalLevelTime;
     if (gridManager) gridManager->OnInit(*currentLevelData);
     InitCustomers();

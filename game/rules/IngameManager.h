@@ -70,6 +70,9 @@ public:
     Velm::Signal<float> timeLeftChanged;                   // StarPanelController.UpdateTime
     Velm::Signal<const LevelData&> boostButtonsRequested;  // IngameViewController.InitBoostButtons
     Velm::Signal<Velm::Vector3, int> coinEffectRequested;  // IngameViewController.CreateCoinEffect
+    // The level to be played, once chosen and before the board is laid out (the scene fits its
+    // camera to it).
+    Velm::Signal<const LevelData&> levelChosen;
     // The in-game screen's tutorial overlay; it calls OnTutorialClosed when the player is done.
     Velm::Signal<> tutorialRequested;
 

@@ -19,6 +19,7 @@
 
 #include "app/scenes/ingame/IngameSceneSettings.h"
 #include "engine/platform/Prefs.h"
+#include "game/effects/CameraController.h"
 #include "game/progress/PlayerData.h"
 #include "game/progress/PlayerDataHandler.h"
 #include "game/rules/BoardGeometry.h"
@@ -168,9 +169,11 @@ Shot TakeShot(const std::string& display, const fs::path& dir, const std::string
 struct Pixel {
     int x, y;
 };
+// The camera is fitted to the level's board (six columns) for the window's shape.
 Pixel ToWindow(float worldX, float worldY) {
     const IngameSceneSettings scene;
-    const float pixelsPerUnit = kHeight / (2.0f * scene.cameraSize);
+    const float cameraSize = CameraController::OrthographicSizeFor(6, scene.cameraFitRows, {kWidth, kHeight}).value();
+    const float pixelsPerUnit = kHeight / (2.0f * cameraSize);
     return {static_cast<int>(std::lround(kWidth * 0.5f + (worldX - scene.cameraPosition.x) * pixelsPerUnit)),
             static_cast<int>(std::lround(kHeight * 0.5f - (worldY - scene.cameraPosition.y) * pixelsPerUnit))};
 }

@@ -64,5 +64,23 @@ TEST_F(PoolTest, EffectsAreFreeAgainTwoSecondsAfterTheyStarted) {
     EXPECT_EQ(effects.listFoodSpawnEffect.copies.size(), spawned);
 }
 
+// A copy hidden early and played again keeps its full 2 s: the first play's routine no longer
+// hides it.
+TEST_F(PoolTest, AnEffectPlayedAgainAfterAnEarlyHideRunsItsFullTime) {
+    Load(Layout({"Z"}).Make());
+    EffectManager& effects = *EffectManager::Instance;
+    effects.CreateHammerEffect({0, 0, 0});
+    Velm::GameObject* copy = effects.listHammerEffect.copies.at(0);
+    Seconds(0.5);
+    copy->SetActive(false);
+    Seconds(0.5);
+    effects.CreateHammerEffect({1, 0, 0});
+    ASSERT_EQ(effects.listHammerEffect.copies.size(), 1u);
+    Seconds(1.2);  // past the first play's end
+    EXPECT_TRUE(copy->ActiveSelf());
+    Seconds(0.9);
+    EXPECT_FALSE(copy->ActiveSelf());
+}
+
 }  // namespace
 }  // namespace QuillmoorTest

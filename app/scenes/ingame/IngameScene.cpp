@@ -16,6 +16,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "game/audio/SoundManager.h"
+#include "game/effects/CameraController.h"
 #include "game/effects/EffectManager.h"
 #include "game/pools/PoolManager.h"
 #include "game/progress/PlayerDataHandler.h"
@@ -26,6 +27,7 @@
 #include "game/rules/GridManager.h"
 #include "game/rules/GridStraightController.h"
 #include "game/rules/IngameManager.h"
+#include "game/rules/LevelData.h"
 #include "game/rules/SlotManager.h"
 #include "game/rules/boosters/CoolerController.h"
 #include "game/rules/boosters/DisruptorController.h"
@@ -75,6 +77,8 @@ IngameManager& BuildIngameScene(Velm::Scene&, const IngameSceneSettings& s) {
     camera.SetOrthographic(true);
     camera.SetOrthographicSize(s.cameraSize);
     camera.SetBackgroundColor(s.cameraBackground);
+    auto& cameraController = cameraObject.AddComponent<CameraController>();
+    cameraController.mainCam = &camera;
 
     auto& background = Velm::GameObject::Create("Background");
     background.transform().SetPosition({s.cameraPosition.x, s.cameraPosition.y, 0});
@@ -136,6 +140,9 @@ IngameManager& BuildIngameScene(Velm::Scene&, const IngameSceneSettings& s) {
     session.errorText = &messageText;
     // Until the in-game screen's booster buttons exist, the keys 1 to 5 choose the boosters.
     BuildBoosterKeys();
+    session.levelChosen.Connect([&cameraController, rows = s.cameraFitRows](const LevelData& level) {
+        cameraController.AdjustToGrid(level.gridData.gridWidth, rows);
+    });
     return session;
 }
 

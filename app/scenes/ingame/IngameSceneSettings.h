@@ -21,7 +21,11 @@ struct IngameSceneSettings {
     // and the customers above. The view leaves the top bar of the in-game screen above the
     // customers and its booster row below the tray.
     Velm::Vector3 cameraPosition{0, -2.4f, -10};
-    float cameraSize = 8.0f;
+    float cameraSize = 8.0f;  // until the level is chosen
+    // Then the camera fits the board's width and this many rows (top bar, customers, board, tray
+    // and booster row) to the screen's aspect: 8 units of half-height for a board of six columns
+    // on a phone, more for a wider board or a narrower screen.
+    int cameraFitRows = 12;
     Velm::Color cameraBackground = Velm::Color::FromRgb(0x2B3A55);
     std::vector<std::string> backgroundPictures{"Backgrounds/Board_0", "Backgrounds/Board_1", "Backgrounds/Board_2"};
     Velm::Vector2 backgroundSize{9.0f, 16.0f};
