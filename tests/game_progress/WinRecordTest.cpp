@@ -18,6 +18,7 @@
 #include "engine/platform/Prefs.h"
 #include "game/customers/CustomerController.h"
 #include "game/customers/CustomerManager.h"
+#include "game/effects/CoinFlightManager.h"
 #include "game/progress/PlayerDataHandler.h"
 #include "game/progress/PlayerDataHost.h"
 #include "game/rules/IngameManager.h"
@@ -116,10 +117,27 @@ TEST_F(WinRecordTest, WinsRecordTheBestStarsAndOpenTheNextLevel) {
     EXPECT_EQ(immediateBackups_, 4) << "one immediate cloud save per win";
 }
 
-TEST_F(WinRecordTest, ACustomersRewardReachesTheCoinTotal) {
-    const int before = PlayerDataHandler::GetTotalCoin();
-    Win(0.5);
-    EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), before + CustomerData{}.questCompletionReward);
+// The reward flies to the coin display as coins, each crediting its share as it lands; the
+// scene ending before they have all landed loses none of them.
+TEST_F(WinRecordTest, ACustomersRewardReachesTheCoinTotalAsItsCoinsLand) {
+    const int reward = CustomerData{}.questCompletionReward;
+    ASSERT_GT(reward, 1);
+    for (bool leaveEarly : {false, true}) {
+        const int before = PlayerDataHandler::GetTotalCoin();
+        PlayerDataHandler::UpdateTargetLevel(1);
+        Win(0.5);
+        CoinFlightManager* flights = CoinFlightManager::Instance;
+        ASSERT_NE(flights, nullptr);
+        if (leaveEarly) {
+            ASSERT_GT(flights->FlightsUnderWay(), 0);
+            EXPECT_LT(PlayerDataHandler::GetTotalCoin(), before + reward);
+            engine_.Scenes().LoadScene(INGAME_SCENE);
+            engine_.Step(kFrame);
+        } else {
+            ASSERT_TRUE(engine_.RunUntil([&] { return flights->FlightsUnderWay() == 0; }, 120));
+        }
+        EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), before + reward) << leaveEarly;
+    }
 }
 
 }  // namespace

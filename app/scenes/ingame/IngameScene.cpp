@@ -4,6 +4,8 @@
 
 #include "app/scenes/ingame/BoosterToolTemplates.h"
 #include "app/scenes/ingame/IngameTemplates.h"
+#include "app/services/ProgressServices.h"
+#include "app/templates/coins/CoinEffectTemplate.h"
 #include "app/templates/customers/Customers.h"
 #include "app/templates/sound/SoundManagerTemplate.h"
 #include "engine/audio/AudioClip.h"
@@ -16,10 +18,14 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "game/audio/SoundManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/RectTransform.h"
 #include "game/effects/CameraController.h"
+#include "game/effects/CoinEffectController.h"
+#include "game/effects/CoinFlightManager.h"
 #include "game/effects/EffectManager.h"
 #include "game/pools/PoolManager.h"
-#include "game/progress/PlayerDataHandler.h"
 #include "game/customers/CustomerManager.h"
 #include "game/rules/CellController.h"
 #include "game/rules/FoodController.h"
@@ -66,6 +72,23 @@ SlotManager& BuildTray(const IngameSceneSettings& s) {
     }
     // The slots are collected from the tray's children in scene order when the tray starts.
     return tray.AddComponent<SlotManager>();
+}
+
+// The user interface layer of the coin flights, over the world, and the point they fly to.
+CoinFlightManager& BuildCoinFlights(const IngameSceneSettings& s) {
+    auto& layer = Velm::GameObject::Create("Coin Flights");
+    layer.AddComponent<Velm::UI::Canvas>().SetSortingOrder(s.coinFlightSortingOrder);
+    layer.AddComponent<Velm::UI::CanvasScaler>().SetMatchWidthOrHeight(0.5f);
+    auto& root = Velm::UI::RectTransform::Ensure(layer);
+    auto& target = Velm::GameObject::Create("Coin Target", &layer.transform()).AddComponent<Velm::UI::RectTransform>();
+    target.SetAnchors({1, 1}, {1, 1});
+    target.SetSizeDelta({0, 0});
+    target.SetAnchoredPosition(s.coinTargetOffset);
+    auto& flights = layer.AddComponent<CoinFlightManager>();
+    flights.root = &root;
+    flights.coinTarget = &target;
+    flights.listCoinEffect.SetTemplate(CoinEffectTemplate());
+    return flights;
 }
 
 }  // namespace
@@ -148,11 +171,12 @@ IngameManager& BuildIngameScene(Velm::Scene&, const IngameSceneSettings& s) {
 
 void RegisterIngameScene(Velm::SceneManager& scenes, IngameSceneSettings settings) {
     scenes.Register(INGAME_SCENE, [settings = std::move(settings)](Velm::Scene& scene) {
+        // On its own (tools, tests) the scene has no in-game screen: payouts fly to the coin
+        // display's place and are credited coin by coin as they land.
+        EnsureProgressServices();
         IngameManager& session = BuildIngameScene(scene, settings);
-        // Without the in-game screen's coin display, a payout is credited as it is paid.
-        session.coinEffectRequested.Connect([](Velm::Vector3, int coins) {
-            if (coins > 0) PlayerDataHandler::AddTotalCoin(coins);
-        });
+        CoinFlightManager& flights = BuildCoinFlights(settings);
+        session.coinEffectRequested.Connect([&flights](Velm::Vector3 at, int coins) { flights.CreateCoinEffect(at, coins); });
     });
 }
 

@@ -17,8 +17,8 @@ inline constexpr const char* INGAME_SCENE = "Ingame";
 // tray, customers, pools and effects. The app, the tools and the tests all build it through here.
 // Returns the session (it wakes, and becomes IngameManager::Instance, once the scene stands).
 IngameManager& BuildIngameScene(Velm::Scene& scene, const IngameSceneSettings& settings);
-// Registers the builder as the "Ingame" scene on its own, without the app's screens: payouts
-// are credited to the player at once.
+// Registers the builder as the "Ingame" scene on its own, without the app's screens: payouts fly
+// as coins to the top-right corner and are credited as they land.
 void RegisterIngameScene(Velm::SceneManager& scenes, IngameSceneSettings settings = {});
 
 }  // namespace Quillmoor

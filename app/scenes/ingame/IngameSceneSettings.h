@@ -70,6 +70,11 @@ struct IngameSceneSettings {
     int disruptorLoopCount = 2;
     float coolerSprayRate = 40.0f;  // flakes per second while spraying
 
+    // Coin flights: the user interface layer they fly on, and the point they fly to (the coin
+    // display's place), offset in layout units from the top-right corner of the screen.
+    int coinFlightSortingOrder = 50;
+    Velm::Vector2 coinTargetOffset{-150, -230};
+
     // The message shown instead of the board when a level cannot be played.
     int errorFontSize = 36;
     float errorCharacterSize = 0.012f;

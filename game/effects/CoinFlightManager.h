@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Signal.h"
+#include "game/pools/ObjectPool.h"
+
+namespace Velm::UI {
+class RectTransform;
+}
+
+namespace Quillmoor {
+
+class CoinEffectController;
+
+// Pays coins as coin flights on a screen's user interface: an amount is split over at most
+// MAX_FLIGHTS coins that burst out around where it was earned and fly one after another to the
+// coin display, each crediting its share through the coin manager as it lands. The flights are
+// children of `root` and come from the pool `listCoinEffect`.
+//
+// A flight switched off before it lands (the screen closing, the scene ending) still credits its
+// share, so no coin is ever lost to a closing screen.
+class CoinFlightManager : public Velm::Component {
+public:
+    static constexpr int MAX_FLIGHTS = 30;
+    static constexpr float BURST_RADIUS = 100;  // layout units around the start
+    static constexpr float PRICE_RISE = 200;    // how far a price label drifts up
+    static CoinFlightManager* Instance;
+
+    // Editor-supplied.
+    ObjectPool<CoinEffectController> listCoinEffect;
+    Velm::UI::RectTransform* root = nullptr;        // the flights' parent and coordinates
+    Velm::UI::RectTransform* coinTarget = nullptr;  // where the coins fly to
+
+    // Raised with each landed flight's share, after it was credited.
+    Velm::Signal<int> flightLanded;
+
+    // Flights of `amount` coins from a world position (seen through the main camera). Nothing
+    // for 0 or less.
+    void CreateCoinEffect(Velm::Vector3 worldPos, int amount);
+    // The same from a screen point in pixels.
+    void CreateCoinEffectAt(Velm::Vector2 screenPoint, int amount);
+    // A price label rising from a screen point in pixels.
+    void CreateMinusCoinEffect(int amount, Velm::Vector2 buttonPos);
+    // A free flight object, made from the template when every one is busy.
+    CoinEffectController* GetCoinEffectController();
+    // Switches off every flight still under way; each credits its share at once.
+    void FinishAll();
+    // Flights started and not yet landed or switched off.
+    int FlightsUnderWay() const;
+
+    // The share of flight `index` when `amount` is paid in `flights` flights: the shares add up
+    // to the amount.
+    static int ShareOf(int amount, int flights, int index);
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    // The anchored position that puts `rect`, a child of root, at a screen point.
+    bool AnchoredAt(Velm::UI::RectTransform& rect, Velm::Vector2 screenPoint, Velm::Vector2& anchored);
+    void Land(int share);
+};
+
+}  // namespace Quillmoor
