@@ -146,6 +146,12 @@ struct Shot {
             }
         return n ? sum / n : 0;
     }
+    // False for no picture and for one of a single colour (the window before its first frame).
+    bool ShowsSomething() const {
+        for (std::size_t i = 3; i < rgb.size(); ++i)
+            if (rgb[i] != rgb[i % 3]) return true;
+        return false;
+    }
 };
 
 Shot TakeShot(const std::string& display, const fs::path& dir, const std::string& name) {
@@ -238,8 +244,15 @@ TEST(WindowTest, ClicksOnBoardCellsPlayTurns) {
         return ToWindow(scene.trayPosition.x + (static_cast<float>(i) - (scene.slotCount - 1) * 0.5f) * scene.slotSpacing,
                         scene.trayPosition.y);
     };
-    const Shot before = TakeShot(display, dir, "before");
+    // On a busy machine the first picture may come late: the board must be on screen before the
+    // picture everything is compared with.
+    Shot before;
+    for (int i = 0; i < 50 && !before.ShowsSomething(); ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        before = TakeShot(display, dir, "before");
+    }
     ASSERT_EQ(before.width, kWidth);
+    ASSERT_TRUE(before.ShowsSomething()) << ReadFile(dir / "game.log");
     const auto slotFilled = [&](int i, const std::string& name) {
         const Shot now = TakeShot(display, dir, name);
         return now.width == kWidth && before.DifferenceAround(now, slot(i).x, slot(i).y, 18) > 12.0;
