@@ -1,38 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 
 #include "engine/platform/DateTime.h"
+#include "support/LocalZone.h"
 
 using namespace Velm;
 
 namespace {
 
-// Central European rules as a POSIX zone string: no time zone database needed, and daylight
-// saving starts on the last Sunday of March and ends on the last Sunday of October.
+// Central European rules: daylight saving starts on the last Sunday of March and ends on the last
+// Sunday of October.
 class DateTimeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("TZ");
-        hadZone_ = old != nullptr;
-        if (old) oldZone_ = old;
-        ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
-        ::tzset();
-    }
-    void TearDown() override {
-        DateTime::SetNowOverride(std::nullopt);
-        if (hadZone_) {
-            ::setenv("TZ", oldZone_.c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
+    void TearDown() override { DateTime::SetNowOverride(std::nullopt); }
 
 private:
-    bool hadZone_ = false;
-    std::string oldZone_;
+    VelmTest::LocalZone zone_;
 };
 
 }  // namespace
