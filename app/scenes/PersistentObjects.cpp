@@ -1,4 +1,5 @@
 #include "app/scenes/AppScenes.h"
+#include "app/services/ProgressServices.h"
 #include "app/templates/screens/ScreenTemplates.h"
 #include "app/templates/services/LeaderboardManagerTemplate.h"
 #include "app/templates/sound/SoundManagerTemplate.h"
@@ -25,6 +26,9 @@ void BuildServices() {
     if (SoundManager::Instance) Velm::GameObject::DestroyImmediate(&SoundManager::Instance->gameObject());
     services.soundManager = &AddSoundManager(Velm::GameObject::Create("SoundManager", &holder.transform()));
     services.leaderboardManager = &AddLeaderboardManager(Velm::GameObject::Create("LeaderboardManager", &holder.transform()));
+    const ProgressManagers progress = AddProgressManagers(holder.transform());
+    services.coinManager = progress.coins;
+    services.dailyRewardManager = progress.rewards;
 }
 
 void BuildViews() {

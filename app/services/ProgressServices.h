@@ -4,7 +4,14 @@
 
 #include "game/progress/DailyRewardConfiguration.h"
 
+namespace Velm {
+class Transform;
+}
+
 namespace Quillmoor {
+
+class CoinManager;
+class DailyRewardManager;
 
 // The editor values of the coin and daily reward managers.
 struct ProgressServicesSettings {
@@ -15,8 +22,16 @@ struct ProgressServicesSettings {
     };
 };
 
-// Makes the coin manager and the daily reward manager when they do not exist yet, on one object
-// that survives scene loads, so that every scene reaches the same two for the whole run.
+struct ProgressManagers {
+    CoinManager* coins = nullptr;
+    DailyRewardManager* rewards = nullptr;
+};
+
+// The coin manager and the daily reward manager, each on a child of `parent` (the services
+// holder).
+ProgressManagers AddProgressManagers(Velm::Transform& parent, const ProgressServicesSettings& settings = {});
+// For a scene started without the services holder: makes the two managers when they do not exist
+// yet, on an object that survives scene loads, so that every later scene reaches the same two.
 void EnsureProgressServices(const ProgressServicesSettings& settings = {});
 
 }  // namespace Quillmoor

@@ -47,9 +47,12 @@ void CoinFlightManager::CreateCoinEffectAt(Velm::Vector2 screenPoint, int amount
     const int flights = std::min(amount, MAX_FLIGHTS);
     Velm::Vector2 end{};
     const bool haveEnd = coinTarget != nullptr;
-    // The target's pivot on screen (canvas world units are screen pixels).
-    if (haveEnd) coinTarget->ForceUpdateRectTransform();
-    const Velm::Vector3 targetWorld = haveEnd ? coinTarget->transform().Position() : Velm::Vector3{};
+    // The middle of the target on screen (canvas world units are screen pixels).
+    Velm::Vector3 targetWorld{};
+    if (haveEnd) {
+        const auto corners = coinTarget->GetWorldCorners();
+        targetWorld = (corners[0] + corners[2]) * 0.5f;
+    }
     for (int i = 0; i < flights; ++i) {
         const int share = ShareOf(amount, flights, i);
         CoinEffectController* coin = GetCoinEffectController();

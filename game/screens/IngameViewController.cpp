@@ -7,6 +7,8 @@
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/effects/CoinFlightManager.h"
+#include "game/progress/CoinManager.h"
 #include "game/progress/PlayerDataHandler.h"
 #include "game/rules/IngameManager.h"
 #include "game/screens/StarPanelController.h"
@@ -22,10 +24,24 @@ void IngameViewController::OnShow() {
     }
     const int level = IngameManager::Instance ? IngameManager::Instance->CurrentLevel : 0;
     if (levelText) levelText->SetText("Level: " + std::to_string(level));
+    StopFollowingCoins();
+    if (CoinManager* coins = CoinManager::Instance) {
+        followedCoins_ = coins;
+        coinSubscription_ = coins->TotalCoinChanged.Connect([this](int total) { ShowCoins(total); });
+    }
     ShowCoins(PlayerDataHandler::GetTotalCoin());
+    if (coinFlights) coinFlights->FinishAll();
+}
+
+void IngameViewController::StopFollowingCoins() {
+    // The coin manager may have gone before the screen (the app shutting down).
+    if (followedCoins_ && followedCoins_ == CoinManager::Instance) followedCoins_->TotalCoinChanged.Disconnect(coinSubscription_);
+    followedCoins_ = nullptr;
+    coinSubscription_ = 0;
 }
 
 void IngameViewController::OnClose() {
+    StopFollowingCoins();
     if (topPanelTrans) topPanelTrans->SetAnchoredPosition({topPanelTrans->AnchoredPosition().x, TopBarHiddenY});
     gameObject().SetActive(false);
 }
@@ -47,10 +63,13 @@ void IngameViewController::ShowCoins(int total) {
     if (coinText) coinText->SetText(std::to_string(total));
 }
 
-void IngameViewController::CreateCoinEffect(Velm::Vector3, int amount) {
+void IngameViewController::CreateCoinEffect(Velm::Vector3 worldPos, int amount) {
     if (amount <= 0) return;
-    PlayerDataHandler::UpdateTotalCoin(PlayerDataHandler::GetTotalCoin() + amount);
-    ShowCoins(PlayerDataHandler::GetTotalCoin());
+    if (coinFlights) {
+        coinFlights->CreateCoinEffect(worldPos, amount);
+    } else if (CoinManager* coins = CoinManager::Instance) {
+        coins->AddTotalCoins(amount, 0);
+    }
 }
 
 IngameViewController::HudLayout IngameViewController::ComputeLayout(Velm::Rect v, Velm::Rect s, int n, float b, float rowHeight) {

@@ -11,6 +11,8 @@ class Text;
 
 namespace Quillmoor {
 
+class CoinFlightManager;
+class CoinManager;
 class StarPanelController;
 
 // The heads-up display over the board while a level is played: level, coins, the time with its
@@ -35,6 +37,8 @@ public:
     Velm::UI::Text* levelText = nullptr;
     Velm::UI::Text* coinText = nullptr;
     StarPanelController* starPanel = nullptr;
+    // The coin flights of the screen and their pool.
+    CoinFlightManager* coinFlights = nullptr;
 
     Velm::UI::RectTransform* ViewTransform() const { return viewTransform; }
     StarPanelController* StarPanel() const { return starPanel; }
@@ -42,7 +46,8 @@ public:
     void OnShow() override;
     void OnClose() override;
 
-    // Coins paid on the board at a world position; they reach the coin total and the display.
+    // Coins paid on the board at a world position: they fly into the coin display and are
+    // credited through the coin manager as each lands.
     void CreateCoinEffect(Velm::Vector3 worldPos, int amount);
     void ShowCoins(int total);
 
@@ -66,11 +71,15 @@ protected:
 
 private:
     void ApplyLayout(Velm::Rect view, Velm::Rect safe);
+    void StopFollowingCoins();
 
     // A save of the player's progress that failed is told once, until a save works again.
     bool toldSaveFailed_ = false;
     Velm::Rect lastViewBounds_{};
     Velm::Rect lastSafeArea_{};
+    // The coin manager whose total the coin text follows while the screen shows.
+    CoinManager* followedCoins_ = nullptr;
+    int coinSubscription_ = 0;
 };
 
 }  // namespace Quillmoor

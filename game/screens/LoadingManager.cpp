@@ -31,7 +31,10 @@ Velm::Sequence LoadingManager::CRLoadTarget() {
         target = FALLBACK_SCENE;
     }
     std::shared_ptr<Velm::AsyncOperation> operation = scenes.LoadSceneAsync(target);
-    co_await Velm::Wait::Until([operation] { return operation->IsDone(); });
+    // Polled in a loop rather than through a capturing condition: GCC 12 destroys a lambda
+    // temporary of a co_await expression twice when the suspended sequence is destroyed, which
+    // released the operation while the scene manager still used it.
+    while (!operation->IsDone()) co_await Velm::Wait::NextFrame();
 }
 
 }  // namespace Quillmoor

@@ -4,10 +4,15 @@
 
 #include <set>
 
+#include "app/scenes/ingame/IngameScene.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/audio/SoundManager.h"
+#include "game/effects/CoinEffectController.h"
+#include "game/effects/CoinFlightManager.h"
+#include "game/progress/CoinManager.h"
+#include "game/progress/DailyRewardManager.h"
 #include "game/progress/PlayerData.h"
 #include "game/screens/HomeViewController.h"
 #include "game/screens/IngameViewController.h"
@@ -131,6 +136,45 @@ TEST_F(AppFlow, AFailedSaveDuringPlayIsToldOnce) {
     EXPECT_FALSE(PlayerDataHandler::LastSaveFailed());
 }
 
+// A payout on the level's screen flies into the coin icon; the coin text counts up coin by coin.
+TEST_F(AppFlow, APayoutFliesIntoTheCoinDisplayAndIsCreditedAsItLands) {
+    PlayerData record = PlayerData::CreateFresh(500);
+    record.WatchedTutorial = 1;
+    PlayerDataHandler::SaveData(record, true, false);
+    Start(INGAME_SCENE);
+    ASSERT_TRUE(FramesUntil([&] { return Views().ActiveViewType() == ViewType::INGAME_VIEW; }, 60));
+    IngameViewController* hud = Views().IngameViewController();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->coinFlights, nullptr);
+    Seconds(1);  // the top bar has slid in
+    ASSERT_EQ(hud->coinText->GetText(), "500");
+
+    hud->CreateCoinEffect({0, -3, 0}, 12);
+    std::set<std::string> shown;
+    for (int frame = 0; frame < 60; ++frame) {
+        Frames(1);
+        shown.insert(hud->coinText->GetText());
+    }
+    EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 512);
+    EXPECT_EQ(hud->coinText->GetText(), "512");
+    EXPECT_GT(shown.size(), 5u) << "the display follows the coins as they land";
+    // Every coin ended on the middle of the coin icon.
+    const Velm::Rect icon = hud->coinTargetTrans->GetScreenBounds();
+    for (CoinEffectController* coin : hud->coinFlights->listCoinEffect.Items()) {
+        const Velm::Rect at = coin->RectTransform()->GetScreenBounds();
+        EXPECT_NEAR(at.Center().x, icon.Center().x, 0.5f);
+        EXPECT_NEAR(at.Center().y, icon.Center().y, 0.5f);
+    }
+
+    // Leaving the level before the coins land credits them all the same.
+    hud->CreateCoinEffect({0, -3, 0}, 20);
+    Frames(10);
+    LoadingManager::targetScene = HOME_SCENE;
+    engine.Scenes().LoadScene(HOME_SCENE);
+    Frames(3);
+    EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 532);
+}
+
 TEST_F(AppFlow, PersistentObjectsAreMadeOnceAndSurviveEveryScene) {
     Start();
     Frames(2);
@@ -140,6 +184,9 @@ TEST_F(AppFlow, PersistentObjectsAreMadeOnceAndSurviveEveryScene) {
     ASSERT_NE(services, nullptr);
     ASSERT_NE(services->SoundManager(), nullptr);
     EXPECT_EQ(services->SoundManager(), SoundManager::Instance);
+    ASSERT_NE(services->CoinManager(), nullptr);
+    EXPECT_EQ(services->CoinManager(), CoinManager::Instance);
+    EXPECT_EQ(services->DailyRewardManager(), DailyRewardManager::Instance);
     BaseViewController* home = Views().ScreenOf(ViewType::HOME_VIEW);
     for (const char* scene : {HOME_SCENE, LoadingManager::LOADING_SCENE, HOME_SCENE}) {
         LoadingManager::targetScene = HOME_SCENE;
@@ -150,6 +197,7 @@ TEST_F(AppFlow, PersistentObjectsAreMadeOnceAndSurviveEveryScene) {
         EXPECT_EQ(Views().ScreenOf(ViewType::HOME_VIEW), home);
         EXPECT_EQ(engine.FindObjectsOfType<ViewManager>(true).size(), 1u);
         EXPECT_EQ(engine.FindObjectsOfType<SoundManager>(true).size(), 1u);
+        EXPECT_EQ(engine.FindObjectsOfType<CoinManager>(true).size(), 1u);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "app/templates/coins/CoinEffectTemplate.h"
 #include "app/templates/screens/ScreenTemplates.h"
 #include "app/templates/screens/UiKit.h"
 #include "engine/core/GameObject.h"
@@ -5,6 +6,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/effects/CoinEffectController.h"
+#include "game/effects/CoinFlightManager.h"
 #include "game/screens/IngameViewController.h"
 #include "game/screens/StarPanelController.h"
 
@@ -97,6 +100,13 @@ Velm::Template IngameViewTemplate() {
                                        Velm::TextAnchor::MiddleRight, true);
 
         screen.starPanel = &BuildStarPanel(bar.transform());
+
+        // Payouts fly over the whole screen into the coin icon.
+        auto& flights = root.AddComponent<CoinFlightManager>();
+        flights.root = &view;
+        flights.coinTarget = &coinIcon;
+        flights.listCoinEffect.SetTemplate(CoinEffectTemplate());
+        screen.coinFlights = &flights;
     });
 }
 
