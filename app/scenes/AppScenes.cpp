@@ -12,7 +12,7 @@ namespace Quillmoor {
 void RegisterAppScenes(Velm::SceneManager& scenes, IngameSceneSettings ingame) {
     scenes.Register(SIGNIN_SCENE, BuildSignInScene);
     scenes.Register(HOME_SCENE, BuildHomeScene);
-    scenes.Register(LEVEL_SCENE, BuildLevelScene);
+    scenes.Register(LEVEL_SCENE, [](Velm::Scene& scene) { BuildLevelScene(scene, LevelSceneSettings{}); });
     scenes.Register(LoadingManager::LOADING_SCENE, BuildLoadingScene);
     scenes.Register(INGAME_SCENE, [ingame = std::move(ingame)](Velm::Scene& scene) { BuildAppIngameScene(scene, ingame); });
     // Scripts and bug reports follow the app's path through these lines.

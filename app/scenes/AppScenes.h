@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/scenes/ingame/IngameSceneSettings.h"
+#include "app/scenes/level/LevelSceneSettings.h"
 
 namespace Velm {
 class Scene;
@@ -8,6 +9,8 @@ class SceneManager;
 }  // namespace Velm
 
 namespace Quillmoor {
+
+class MapManager;
 
 inline constexpr const char* SIGNIN_SCENE = "SignIn";
 inline constexpr const char* HOME_SCENE = "Home";
@@ -23,7 +26,8 @@ void EnsurePersistentObjects();
 
 void BuildSignInScene(Velm::Scene& scene);
 void BuildHomeScene(Velm::Scene& scene);
-void BuildLevelScene(Velm::Scene& scene);
+// The level map with its camera; the map is built when the scene starts.
+MapManager& BuildLevelScene(Velm::Scene& scene, const LevelSceneSettings& settings);
 void BuildLoadingScene(Velm::Scene& scene);
 // The level being played, with the screens connected to the session.
 void BuildAppIngameScene(Velm::Scene& scene, const IngameSceneSettings& settings);

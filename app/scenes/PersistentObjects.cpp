@@ -42,6 +42,7 @@ void BuildViews() {
     views.ingameViewTemplate = IngameViewTemplate();
     views.leaderboardViewTemplate = LeaderboardViewTemplate();
     views.endGameViewTemplate = EndGameViewTemplate();
+    views.levelViewTemplate = LevelViewTemplate();
     views.eventSystemTemplate = Velm::Template("EventSystem", [](Velm::GameObject& e) { e.AddComponent<Velm::UI::EventSystem>(); });
 }
 }  // namespace

@@ -21,9 +21,8 @@ public:
     Velm::UI::RectTransform* leaderboardButtonTrans = nullptr;
     Velm::UI::Text* currentLevelText = nullptr;
     Velm::UI::Text* totalCoinsText = nullptr;
-    // Where Play goes (editor-supplied): the level map, or straight into the player's level
-    // while the app has no map.
-    std::string playScene = "Ingame";
+    // Where Play goes (editor-supplied): the level map.
+    std::string playScene = "Level";
 
     void OnShow() override;
     void OnClose() override;

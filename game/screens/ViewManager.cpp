@@ -9,6 +9,7 @@
 #include "game/screens/EndGameViewController.h"
 #include "game/screens/HomeViewController.h"
 #include "game/screens/IngameViewController.h"
+#include "game/screens/LevelViewController.h"
 #include "game/screens/LoadingViewController.h"
 #include "game/ui/toast/ToastOverlay.h"
 
@@ -120,6 +121,9 @@ IngameViewController* ViewManager::IngameViewController() const {
 }
 EndGameViewController* ViewManager::EndGameViewController() const {
     return As<Quillmoor::EndGameViewController>(ScreenOf(ViewType::ENDGAME_VIEW));
+}
+LevelViewController* ViewManager::LevelViewController() const {
+    return As<Quillmoor::LevelViewController>(ScreenOf(ViewType::LEVEL_VIEW));
 }
 
 void ViewManager::OnShowView(ViewType viewType) {

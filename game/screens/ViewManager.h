@@ -13,6 +13,7 @@ class BaseViewController;
 class EndGameViewController;
 class HomeViewController;
 class IngameViewController;
+class LevelViewController;
 class LoadingViewController;
 
 // The app's screens: made once, when the first manager starts, kept for the whole run, and shown
@@ -39,6 +40,7 @@ public:
     Quillmoor::LoadingViewController* LoadingViewController() const;
     Quillmoor::IngameViewController* IngameViewController() const;
     Quillmoor::EndGameViewController* EndGameViewController() const;
+    Quillmoor::LevelViewController* LevelViewController() const;
 
     Quillmoor::ViewType ActiveViewType() const { return activeViewType_; }
     BaseViewController* CurrentViewController() const { return currentViewController_; }

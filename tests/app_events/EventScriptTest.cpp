@@ -85,15 +85,16 @@ std::string ReadFile(const fs::path& path) {
     return s.str();
 }
 
-// Runs the game headless with a script; the exit status.
-int RunGame(const fs::path& folder, const std::string& script, const std::string& name) {
+// Runs the game headless with a script (and further options); the exit status.
+int RunGame(const fs::path& folder, const std::string& script, const std::string& name, const std::string& options = {}) {
     const fs::path file = folder / (name + ".txt");
     std::ofstream(file) << script;
     const std::string command = std::string("'") + QUILLMOOR_GAME + "' --headless --data '" + (folder / (name + "-data")).string() +
-                                "' --events '" + file.string() + "' > '" + (folder / (name + ".log")).string() + "' 2>&1";
+                                "' " + options + " --events '" + file.string() + "' > '" + (folder / (name + ".log")).string() + "' 2>&1";
     return std::system(command.c_str());
 }
 
+// Play opens the level map; the first stop opens its panel, whose Start plays the level.
 TEST(EventScriptRun, AScriptDrivesTheAppAndGivesTheSamePicturesEveryTime) {
     VelmTest::TempFolder folder;
     const auto script = [&](const std::string& tag) {
@@ -101,21 +102,43 @@ TEST(EventScriptRun, AScriptDrivesTheAppAndGivesTheSamePicturesEveryTime) {
                "\n"
                "at 1.6 click 270 570   # Play\n"
                "at 4 screenshot " +
-               (folder / (tag + "-level.png")).string() + "\nat 4.1 quit\n";
+               (folder / (tag + "-map.png")).string() +
+               "\n"
+               "at 4.1 click 192 600   # the first stop\n"
+               "at 4.6 click 270 565   # Start\n"
+               "at 7 screenshot " +
+               (folder / (tag + "-level.png")).string() + "\nat 7.1 quit\n";
     };
     ASSERT_EQ(RunGame(folder.Path(), script("a"), "a"), 0) << ReadFile(folder / "a.log");
     ASSERT_EQ(RunGame(folder.Path(), script("b"), "b"), 0) << ReadFile(folder / "b.log");
     const std::string log = ReadFile(folder / "a.log");
     // The log follows the script's path through the scenes and screens.
     for (const char* line : {"scene SignIn loaded", "scene Home loaded", "view HOME_VIEW shown", "scene Loading loaded",
-                             "view LOADING_VIEW shown", "scene Ingame loaded", "view INGAME_VIEW shown", "events: quit at line 4"})
+                             "view LOADING_VIEW shown", "scene Level loaded", "view LEVEL_VIEW shown", "scene Ingame loaded",
+                             "view INGAME_VIEW shown", "events: quit at line 7"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
-    const std::string home = ReadFile(folder / "a-home.png"), level = ReadFile(folder / "a-level.png");
-    ASSERT_FALSE(home.empty());
-    ASSERT_FALSE(level.empty());
-    EXPECT_NE(home, level);
-    EXPECT_EQ(home, ReadFile(folder / "b-home.png"));
-    EXPECT_EQ(level, ReadFile(folder / "b-level.png"));
+    for (const char* shot : {"home", "map", "level"}) {
+        const std::string a = ReadFile(folder / ("a-" + std::string(shot) + ".png"));
+        ASSERT_FALSE(a.empty()) << shot;
+        EXPECT_EQ(a, ReadFile(folder / ("b-" + std::string(shot) + ".png"))) << shot;
+    }
+    EXPECT_NE(ReadFile(folder / "a-home.png"), ReadFile(folder / "a-map.png"));
+    EXPECT_NE(ReadFile(folder / "a-map.png"), ReadFile(folder / "a-level.png"));
+}
+
+// The map's controls move inside a notched phone's safe area; the map itself stays.
+TEST(EventScriptRun, TheMapOnAPlainScreenAndOnANotchedPhone) {
+    VelmTest::TempFolder folder;
+    const auto script = [&](const std::string& tag) {
+        return "at 1.6 click 270 570\nat 4 screenshot " + (folder / (tag + ".png")).string() + "\nat 4.1 quit\n";
+    };
+    ASSERT_EQ(RunGame(folder.Path(), script("plain"), "plain"), 0) << ReadFile(folder / "plain.log");
+    ASSERT_EQ(RunGame(folder.Path(), script("phone"), "phone", "--safe-area phone"), 0) << ReadFile(folder / "phone.log");
+    for (const char* name : {"plain.log", "phone.log"}) EXPECT_NE(ReadFile(folder / name).find("view LEVEL_VIEW shown"), std::string::npos);
+    const std::string plain = ReadFile(folder / "plain.png"), phone = ReadFile(folder / "phone.png");
+    ASSERT_FALSE(plain.empty());
+    ASSERT_FALSE(phone.empty());
+    EXPECT_NE(plain, phone);
 }
 
 TEST(EventScriptRun, AScriptPlaysFromTheStartThroughALevelsEndToTheNextLevel) {

@@ -186,8 +186,8 @@ Pixel ToWindow(float worldX, float worldY) {
 
 }  // namespace
 
-// The game opens on the home screen in a real window; a click on Play starts the player's level,
-// and two xdotool clicks on the bottom row of the board play two turns: the pieces leave the
+// The game opens on the home screen in a real window; Play, the map's first stop and Start start
+// the player's level, and two xdotool clicks on the bottom row of the board play two turns: the pieces leave the
 // board and land in the first two tray slots.
 TEST(WindowTest, ClicksOnBoardCellsPlayTurns) {
     if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
@@ -235,6 +235,21 @@ TEST(WindowTest, ClicksOnBoardCellsPlayTurns) {
         started = waitForLog("scene Loading loaded", 4);
     }
     ASSERT_TRUE(started) << ReadFile(dir / "game.log");
+    // Play opens the level map, which rests at its top for a new player: the first stop opens
+    // its panel, whose Start plays the level.
+    ASSERT_TRUE(waitForLog("view LEVEL_VIEW shown", 20)) << ReadFile(dir / "game.log");
+    const Pixel firstStop{192, 600}, startButton{kWidth / 2, 565};
+    bool playing = false;
+    for (int attempt = 0; attempt < 3 && !playing; ++attempt) {
+        for (const Pixel& at : {firstStop, startButton}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            std::system(("DISPLAY=" + display + " xdotool mousemove --window " + window + " " + std::to_string(at.x) + " " +
+                         std::to_string(at.y) + " click 1")
+                            .c_str());
+        }
+        playing = waitForLog("scene Ingame loaded", 6);
+    }
+    ASSERT_TRUE(playing) << ReadFile(dir / "game.log");
     ASSERT_TRUE(waitForLog("view INGAME_VIEW shown", 20)) << ReadFile(dir / "game.log");
     std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the level starts 0.15 s after the scene
 

@@ -1,11 +1,14 @@
 // The app's scenes in order: sign-in hands over to home, Play goes through the loading screen to
-// the level, and the persistent objects are made once.
+// the level map and on to the level, and the persistent objects are made once.
 #include "tests/game_screens/AppFixture.h"
 
 #include <set>
 
 #include "app/scenes/ingame/IngameScene.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/audio/SoundManager.h"
@@ -19,7 +22,10 @@
 #include "game/screens/StarPanelController.h"
 #include "game/ui/toast/ToastOverlay.h"
 #include "support/FileWriteFailures.h"
+#include "game/screens/LevelViewController.h"
 #include "game/screens/LoadingViewController.h"
+#include "game/screens/map/LevelItemController.h"
+#include "game/screens/map/MapManager.h"
 #include "game/screens/ServicesManager.h"
 
 namespace QuillmoorTest {
@@ -92,8 +98,20 @@ TEST_F(AppFlow, PlayGoesThroughTheLoadingBarToTheLevel) {
     for (const auto& t : texts) seen += t + " ";
     EXPECT_EQ(texts, expected) << seen;
     EXPECT_LT(highest, 0.97f);
-    EXPECT_EQ(SceneName(), "Ingame");
+    EXPECT_EQ(SceneName(), LEVEL_SCENE);
     EXPECT_TRUE(Logged("scene Loading loaded"));
+    EXPECT_TRUE(Logged("scene Level loaded"));
+
+    // On the map, the player's stop opens its panel, whose Start plays that level.
+    ASSERT_TRUE(FramesUntil([&] { return Views().ActiveViewType() == ViewType::LEVEL_VIEW; }, 10));
+    const Velm::Vector3 stop = Velm::Camera::Main()->WorldToScreenPoint(MapManager::Instance->currentItem->transform().Position());
+    Velm::InputSystem::Get().Scripted().Tap({stop.x, stop.y});
+    Frames(2);
+    Velm::Transform* start = Views().LevelViewController()->transform().Find("ConfirmPanel/Panel/StartButton");
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start->gameObject().ActiveInHierarchy());
+    TapOn(*Velm::UI::RectTransform::Of(start->gameObject()));
+    ASSERT_TRUE(FramesUntil([&] { return SceneName() == "Ingame"; }, 300));
     EXPECT_TRUE(Logged("scene Ingame loaded"));
 
     // The level's screen replaces the loading screen and counts the time down.

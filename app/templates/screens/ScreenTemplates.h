@@ -11,5 +11,6 @@ Velm::Template LoadingViewTemplate();
 Velm::Template IngameViewTemplate();
 Velm::Template LeaderboardViewTemplate();
 Velm::Template EndGameViewTemplate();
+Velm::Template LevelViewTemplate();
 
 }  // namespace Quillmoor
