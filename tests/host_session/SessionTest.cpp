@@ -186,6 +186,8 @@ TEST_F(SessionTest, APurchaseFromStartToToast) {
     EXPECT_FALSE(VeskSdk::CanPay());
     VeskSdk::Buy(kPouch);  // a second one while the first runs
     VeskSdk::Logout();     // no sign-out in the middle of a purchase
+    run.Session().Handle("PurchaseCanceled", R"({"clientPurchaseId":"another-purchase"})");
+    EXPECT_TRUE(run.Session().ActivePurchase());
     EXPECT_EQ(run.toasts, (std::vector<std::string>{"Unable to start payment", "Unable to sign out. Please try again."}));
     EXPECT_TRUE(VeskSdk::Ready());
     ASSERT_TRUE(run.Toasted("Payment successful"));
