@@ -11,19 +11,37 @@
 #include "game/progress/CoinManager.h"
 #include "game/progress/PlayerDataHandler.h"
 #include "game/rules/IngameManager.h"
+#include "game/rules/LevelData.h"
+#include "game/rules/turn/BoosterManager.h"
+#include "game/screens/BasketPanelController.h"
+#include "game/screens/BoostButtonController.h"
+#include "game/screens/BoostPanelController.h"
+#include "game/screens/MessagePanelController.h"
 #include "game/screens/StarPanelController.h"
+#include "game/screens/TutorialPanelController.h"
 #include "game/ui/toast/ToastOverlay.h"
 
 namespace Quillmoor {
 
+namespace {
+void Show(Velm::Component* c, bool on) {
+    if (c && c->gameObject().ActiveSelf() != on) c->gameObject().SetActive(on);
+}
+}  // namespace
+
 void IngameViewController::OnShow() {
     if (starPanel) starPanel->gameObject().SetActive(true);
+    Show(messagePanel, false);
+    Show(basketPanel, false);
     if (topPanelTrans) {
         const Velm::Vector2 from = topPanelTrans->AnchoredPosition();
         MoveRectTransform(topPanelTrans, from, {from.x, 0}, 0.5f);
     }
-    const int level = IngameManager::Instance ? IngameManager::Instance->CurrentLevel : 0;
+    const IngameManager* session = IngameManager::Instance;
+    const int level = session ? session->CurrentLevel : 0;
     if (levelText) levelText->SetText("Level: " + std::to_string(level));
+    // The clock shows the level's time until the timer starts.
+    if (starPanel && session) starPanel->UpdateTime(session->TimeLeft());
     StopFollowingCoins();
     if (CoinManager* coins = CoinManager::Instance) {
         followedCoins_ = coins;
@@ -31,6 +49,11 @@ void IngameViewController::OnShow() {
     }
     ShowCoins(PlayerDataHandler::GetTotalCoin());
     if (coinFlights) coinFlights->FinishAll();
+    if (tutorialPanel) {
+        const bool watched = PlayerDataHandler::IsWatchedTutorial();
+        Show(tutorialPanel, !watched);
+        if (!watched) tutorialPanel->OnShow();
+    }
 }
 
 void IngameViewController::StopFollowingCoins() {
@@ -43,7 +66,111 @@ void IngameViewController::StopFollowingCoins() {
 void IngameViewController::OnClose() {
     StopFollowingCoins();
     if (topPanelTrans) topPanelTrans->SetAnchoredPosition({topPanelTrans->AnchoredPosition().x, TopBarHiddenY});
+    Show(boostPanel, false);
+    Show(messagePanel, false);
+    Show(basketPanel, false);
+    if (basketPanel && basketPanel->MainPanel()) basketPanel->MainPanel()->transform().SetLocalScale({0, 0, 0});
+    StopFollowingBoosters();
+    currentButton_ = nullptr;
     gameObject().SetActive(false);
+}
+
+BoostButtonController* IngameViewController::ButtonOf(int type) const {
+    switch (static_cast<PowerUpType>(type)) {
+        case PowerUpType::Swap: return swapButton;
+        case PowerUpType::Hammer: return hammerButton;
+        case PowerUpType::Cooler: return coolerButton;
+        case PowerUpType::Disruptor: return disruptorButton;
+        case PowerUpType::Basket: return basketButton;
+    }
+    return nullptr;
+}
+
+void IngameViewController::InitBoostButtons(const LevelData& levelData) {
+    // The screen outlives the level: what the last level set must not stay.
+    for (int t = 0; t < 5; ++t)
+        if (BoostButtonController* b = ButtonOf(t)) b->ResetButton();
+    for (const PowerUpData& entry : levelData.powerUps)
+        if (BoostButtonController* b = ButtonOf(static_cast<int>(entry.powerUpType))) b->OnInit(entry);
+    FollowBoosters();
+}
+
+void IngameViewController::RefreshBoostAmounts() {
+    for (int t = 0; t < 5; ++t)
+        if (BoostButtonController* b = ButtonOf(t)) b->UpdateCurrentAmount();
+}
+
+bool IngameViewController::BoosterClicksAllowed() const {
+    const IngameManager* session = IngameManager::Instance;
+    const BoosterManager* boosters = BoosterManager::Instance;
+    return session && boosters && session->IngameState == IngameState::Ingame_Playing && !session->StopControl() &&
+           !boosters->Aiming();
+}
+
+void IngameViewController::ShowBoostPanel(BoostButtonController* button) {
+    currentButton_ = button;
+    Show(boostPanel, true);
+    if (boostPanel) boostPanel->OnShow(button);
+}
+
+void IngameViewController::ShowMessagePanel(BoostButtonController* button) {
+    BoosterManager* boosters = BoosterManager::Instance;
+    if (!button || !boosters || !boosters->ChooseBooster(button->PowerUpType())) return;
+    currentButton_ = button;
+    Show(basketPanel, false);
+    Show(messagePanel, true);
+    if (messagePanel) messagePanel->OnShow(button->PowerUpType());
+}
+
+void IngameViewController::CloseMessagePanel(bool) {
+    Show(messagePanel, false);
+    RefreshBoostAmounts();
+}
+
+void IngameViewController::ShowBasketPanel(BoostButtonController* button) {
+    BoosterManager* boosters = BoosterManager::Instance;
+    if (!button || !boosters || !boosters->ChooseBooster(PowerUpType::Basket)) return;
+    currentButton_ = button;
+    Show(messagePanel, false);
+    Show(basketPanel, true);
+    if (!basketPanel) return;
+    basketPanel->OnShow();
+    ScaleRectTransform(basketPanel->MainPanel(), {0, 0}, {1, 1}, 0.5f);
+}
+
+void IngameViewController::HideBasketPanel() {
+    RefreshBoostAmounts();
+    if (basketPanel) basketPanel->OnClose();
+}
+
+void IngameViewController::OnTutorialRequested() {
+    if (tutorialPanel && tutorialPanel->gameObject().ActiveInHierarchy()) {
+        tutorialPanel->Begin();
+        return;
+    }
+    // No hint on screen to close: play goes on at once.
+    if (IngameManager* session = IngameManager::Instance) session->OnTutorialClosed();
+}
+
+void IngameViewController::FollowBoosters() {
+    StopFollowingBoosters();
+    BoosterManager* boosters = BoosterManager::Instance;
+    if (!boosters) return;
+    followed_ = boosters;
+    boostersHook_ = boosters->changed.Connect([this] {
+        const BoosterManager* b = BoosterManager::Instance;
+        if (!b) return;
+        if (messagePanel && messagePanel->gameObject().ActiveSelf() && !b->PromptShown()) CloseMessagePanel(b->LastAimCompleted());
+        if (basketPanel && basketPanel->gameObject().ActiveSelf() && !b->BasketShown()) HideBasketPanel();
+        RefreshBoostAmounts();
+    });
+}
+
+void IngameViewController::StopFollowingBoosters() {
+    // A session's boosters go with its scene; only the one still running is told.
+    if (boostersHook_ && followed_ && followed_ == BoosterManager::Instance) followed_->changed.Disconnect(boostersHook_);
+    boostersHook_ = 0;
+    followed_ = nullptr;
 }
 
 void IngameViewController::OnEnable() {

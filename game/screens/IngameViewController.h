@@ -11,9 +11,16 @@ class Text;
 
 namespace Quillmoor {
 
+class BasketPanelController;
 class CoinFlightManager;
 class CoinManager;
+class BoosterManager;
+class BoostButtonController;
+class BoostPanelController;
+class LevelData;
+class MessagePanelController;
 class StarPanelController;
+class TutorialPanelController;
 
 // The heads-up display over the board while a level is played: level, coins, the time with its
 // star rating and the booster row. It lays itself out inside the device's safe area again
@@ -37,11 +44,36 @@ public:
     Velm::UI::Text* levelText = nullptr;
     Velm::UI::Text* coinText = nullptr;
     StarPanelController* starPanel = nullptr;
+    BoostButtonController* swapButton = nullptr;
+    BoostButtonController* hammerButton = nullptr;
+    BoostButtonController* coolerButton = nullptr;
+    BoostButtonController* disruptorButton = nullptr;
+    BoostButtonController* basketButton = nullptr;
+    BoostPanelController* boostPanel = nullptr;
+    MessagePanelController* messagePanel = nullptr;
+    BasketPanelController* basketPanel = nullptr;
+    TutorialPanelController* tutorialPanel = nullptr;
     // The coin flights of the screen and their pool.
     CoinFlightManager* coinFlights = nullptr;
 
     Velm::UI::RectTransform* ViewTransform() const { return viewTransform; }
     StarPanelController* StarPanel() const { return starPanel; }
+    MessagePanelController* MessagePanel() const { return messagePanel; }
+    BoostButtonController* CurrentButton() const { return currentButton_; }
+
+    // When play starts: every button back to its template state, then the level's entries.
+    void InitBoostButtons(const LevelData& levelData);
+    void RefreshBoostAmounts();
+    // Booster taps count only while the level is played and nothing is being resolved.
+    bool BoosterClicksAllowed() const;
+    void ShowBoostPanel(BoostButtonController* button);
+    void ShowMessagePanel(BoostButtonController* button);
+    // The booster action is over (used or not); the boosters' stock was settled by the session.
+    void CloseMessagePanel(bool updateBoost);
+    void ShowBasketPanel(BoostButtonController* button);
+    void HideBasketPanel();
+    // The session waits for the first-play hint to be read.
+    void OnTutorialRequested();
 
     void OnShow() override;
     void OnClose() override;
@@ -67,11 +99,20 @@ public:
 
 protected:
     void OnEnable() override;
+    void OnDestroy() override { StopFollowingBoosters(); }
     void LateUpdate() override;
 
 private:
     void ApplyLayout(Velm::Rect view, Velm::Rect safe);
+    BoostButtonController* ButtonOf(int type) const;
+    // The panels follow the boosters' prompt and chooser, which the turn logic closes.
+    void FollowBoosters();
+    void StopFollowingBoosters();
     void StopFollowingCoins();
+
+    BoostButtonController* currentButton_ = nullptr;
+    int boostersHook_ = 0;
+    BoosterManager* followed_ = nullptr;
 
     // A save of the player's progress that failed is told once, until a save works again.
     bool toldSaveFailed_ = false;

@@ -25,6 +25,15 @@ void BuildAppIngameScene(Velm::Scene& scene, const IngameSceneSettings& settings
     session.coinEffectRequested.Connect([](Velm::Vector3 worldPos, int amount) {
         if (IngameViewController* hud = Hud()) hud->CreateCoinEffect(worldPos, amount);
     });
+    session.boostButtonsRequested.Connect([](const LevelData& level) {
+        if (IngameViewController* hud = Hud()) hud->InitBoostButtons(level);
+    });
+    session.tutorialRequested.Connect([] {
+        if (IngameViewController* hud = Hud())
+            hud->OnTutorialRequested();
+        else if (IngameManager::Instance)
+            IngameManager::Instance->OnTutorialClosed();
+    });
 }
 
 }  // namespace Quillmoor

@@ -161,8 +161,6 @@ IngameManager& BuildIngameScene(Velm::Scene&, const IngameSceneSettings& s) {
     session.backgroundSprite = &backgroundPicture;
     session.confettiEffectParticles = {confettiParticles};
     session.errorText = &messageText;
-    // Until the in-game screen's booster buttons exist, the keys 1 to 5 choose the boosters.
-    BuildBoosterKeys();
     session.levelChosen.Connect([&cameraController, rows = s.cameraFitRows](const LevelData& level) {
         cameraController.AdjustToGrid(level.gridData.gridWidth, rows);
     });
@@ -175,6 +173,8 @@ void RegisterIngameScene(Velm::SceneManager& scenes, IngameSceneSettings setting
         // display's place and are credited coin by coin as they land.
         EnsureProgressServices();
         IngameManager& session = BuildIngameScene(scene, settings);
+        // Without the in-game screen's booster buttons, the keys 1 to 5 choose the boosters.
+        BuildBoosterKeys();
         CoinFlightManager& flights = BuildCoinFlights(settings);
         session.coinEffectRequested.Connect([&flights](Velm::Vector3 at, int coins) { flights.CreateCoinEffect(at, coins); });
     });
