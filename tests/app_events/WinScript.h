@@ -1,7 +1,6 @@
 #pragma once
 // The script of a whole visit: home, Play, the map's first stop and Start, the first-play hints,
-// level 1 played to its win by the bot's taps, the end
-// screen, Next, level 2. The taps come from the play tool's bot on the same level, so the script
+// level 1 played to its win by the bot's taps, the end screen, Next, level 2. The taps come from the play tool's bot on the same level, so the script
 // follows the level as it is authored; they land on the board where the game's camera puts it.
 
 #include <cmath>
@@ -45,14 +44,10 @@ inline WinScript MakeWinScript(const std::filesystem::path& folder, const std::s
     std::ostringstream s;
     s << "# home, Play, the first stop and Start on the map, level 1 to its win, the end screen, Next\n";
     s << "at 1.6 click 270 570\n";
-    s << "at 4 click 192 600
-";
-    s << "at 4.5 click 270 565
-";
+    s << "at 4 click 192 600\n";
+    s << "at 4.5 click 270 565\n";
     // A new player's first level opens with its two hints; a tap on each.
-    s << "at 7.5 click 270 200
-at 8 click 270 200
-";
+    s << "at 7.5 click 270 200\nat 8 click 270 200\n";
     double t = 9.0;
     bool won = false, served = false;
     for (std::string line; std::getline(in, line);) {
