@@ -90,7 +90,8 @@ LeaderboardServer::LeaderboardServer(ServiceOptions options, std::unique_ptr<Lea
     : options_(std::move(options)), store_(std::move(store)) {
     const auto threads = static_cast<std::size_t>(options_.threads);
     server_.new_task_queue = [threads] { return new BoundedTaskQueue(threads, threads * 8); };
-    // GET carries nothing in a body; the path and headers are bounded by the library (8 KiB each).
+    // Every request is answered before any body is read (GET carries none); the path and each
+    // header are bounded by the library at 8 KiB, and a body by this limit should a route read one.
     server_.set_payload_max_length(1024);
     // Headers and body go out in separate writes; without this Nagle holds the body back.
     server_.set_tcp_nodelay(true);

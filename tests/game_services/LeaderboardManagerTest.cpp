@@ -256,3 +256,23 @@ TEST(LeaderboardUsernameTest, TypedNamesAreCheckedAsTypedAndTrimmed) {
     for (const auto& c : cases) EXPECT_EQ(LeaderboardManager::IsValidUsername(c.typed), c.valid) << '"' << c.typed << '"';
     EXPECT_EQ(LeaderboardManager::TrimUsername("Ann "), "Ann");
 }
+
+TEST(LeaderboardSettingsTest, ThePackagedSettingsPointAtALocalServiceAndABadFileChangesNothing) {
+    Velm::Engine engine;
+    auto& manager = Velm::GameObject::Create("LeaderboardManager").AddComponent<LeaderboardManager>();
+    ASSERT_TRUE(manager.LoadSettings(std::filesystem::path(QUILLMOOR_BINARY_DIR) / "packaged" / LeaderboardManager::kSettingsFile));
+    EXPECT_EQ(manager.serviceUrl, "http://127.0.0.1:8787");
+    EXPECT_EQ(manager.leaderboardPublicCode, LeaderboardServiceProcess::kReadCode);
+    EXPECT_EQ(manager.leaderboardPrivateCode, LeaderboardServiceProcess::kWriteCode);
+    EXPECT_EQ(manager.GetLeaderboardDataUrl(), std::string("http://127.0.0.1:8787/lb/") + LeaderboardServiceProcess::kReadCode);
+
+    TempFolder folder;
+    Velm::LogCapture log;
+    for (const char* text : {"{\"serviceUrl\": 7}", "not json", "{\"serviceUrl\": \"http://x\"}"}) {
+        std::ofstream(folder / "bad.json", std::ios::trunc) << text;
+        EXPECT_FALSE(manager.LoadSettings(folder / "bad.json")) << text;
+    }
+    EXPECT_FALSE(manager.LoadSettings(folder / "missing.json"));
+    EXPECT_EQ(manager.serviceUrl, "http://127.0.0.1:8787");
+    EXPECT_FALSE(log.Contains(LeaderboardServiceProcess::kWriteCode));
+}

@@ -157,6 +157,11 @@ TEST_P(LeaderboardServiceTest, RefusedRequestsAnswerAnErrorAndChangeNothing) {
     const auto posted = client.Post(Add("Eve", 99), "", "text/plain");
     ASSERT_TRUE(posted);
     EXPECT_EQ(posted->status, 405);
+    // A body is refused without being read; a path beyond the size limit never reaches the board.
+    const auto body = client.Post(Add("Eve", 99), std::string(4096, 'x'), "text/plain");
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->status, 405);
+    EXPECT_EQ(Get(Port(), Add(std::string(9000, 'E'), 99)).status, 414);
     std::string longestDecoded;
     for (int i = 0; i < 32; ++i) longestDecoded += "\xC3\xA9";
     EXPECT_EQ(Get(Port(), Board()).body, "Ann|12\n" + longestDecoded + "|1\n");
