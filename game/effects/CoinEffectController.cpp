@@ -42,29 +42,42 @@ bool CoinEffectController::Begin(bool coin, std::function<void()> callback) {
     return busy_;
 }
 
+// The moves are written out in one routine each, with no nested routines: the frame of every
+// routine is allocated when the effect starts, none while the coin is in the air.
 Velm::Sequence CoinEffectController::CRCoinReward(int index, Velm::Vector2 firstPos, Velm::Vector2 finalPos) {
-    co_await CRMove(firstPos, BURST_TIME, false);
+    Velm::Vector2 start = At();
+    for (float t = 0; t < BURST_TIME;) {
+        t += Velm::Time::DeltaTime();
+        MoveBetween(start, firstPos, t / BURST_TIME);
+        if (t < BURST_TIME) co_await Velm::Wait::NextFrame();
+    }
     if (index > 0) co_await Velm::Wait::Seconds(static_cast<double>(index) * STAGGER);
-    co_await CRMove(finalPos, FLIGHT_TIME, false);
+    start = At();
+    for (float t = 0; t < FLIGHT_TIME;) {
+        t += Velm::Time::DeltaTime();
+        MoveBetween(start, finalPos, t / FLIGHT_TIME);
+        if (t < FLIGHT_TIME) co_await Velm::Wait::NextFrame();
+    }
     Finish();
 }
 
 Velm::Sequence CoinEffectController::CRCoinUpdate(Velm::Vector2 targetPos) {
-    co_await CRMove(targetPos, DRIFT_TIME, true);
+    const Velm::Vector2 start = At();
+    for (float t = 0; t < DRIFT_TIME;) {
+        t += Velm::Time::DeltaTime();
+        const float f = MoveBetween(start, targetPos, t / DRIFT_TIME);
+        SetAlpha(1 - f);
+        if (t < DRIFT_TIME) co_await Velm::Wait::NextFrame();
+    }
     Finish();
 }
 
-Velm::Sequence CoinEffectController::CRMove(Velm::Vector2 target, float duration, bool fade) {
-    if (!rectTransform) co_return;
-    const Velm::Vector2 start = rectTransform->AnchoredPosition();
-    for (float t = 0; t < duration;) {
-        t += Velm::Time::DeltaTime();
-        const float f = Velm::Mathf::Clamp01(t / duration);
-        rectTransform->SetAnchoredPosition(start + (target - start) * f);
-        if (fade) SetAlpha(1 - f);
-        if (t < duration) co_await Velm::Wait::NextFrame();
-    }
-    rectTransform->SetAnchoredPosition(target);
+Velm::Vector2 CoinEffectController::At() const { return rectTransform ? rectTransform->AnchoredPosition() : Velm::Vector2{}; }
+
+float CoinEffectController::MoveBetween(Velm::Vector2 start, Velm::Vector2 target, float progress) {
+    const float f = Velm::Mathf::Clamp01(progress);
+    if (rectTransform) rectTransform->SetAnchoredPosition(start + (target - start) * f);
+    return f;
 }
 
 void CoinEffectController::Finish() {

@@ -62,9 +62,10 @@ private:
     void SetAlpha(float alpha);
     Velm::Sequence CRCoinReward(int index, Velm::Vector2 firstPos, Velm::Vector2 finalPos);
     Velm::Sequence CRCoinUpdate(Velm::Vector2 targetPos);
-    // Moves linearly from the current anchored position to target over duration seconds; with
-    // fade, the opacity goes from 1 to 0 on the way.
-    Velm::Sequence CRMove(Velm::Vector2 target, float duration, bool fade);
+    Velm::Vector2 At() const;
+    // Places the object `progress` (clamped to 0 to 1) of the way from start to target, linearly;
+    // returns the clamped progress.
+    float MoveBetween(Velm::Vector2 start, Velm::Vector2 target, float progress);
 
     std::function<void()> callback_;
     bool busy_ = false;

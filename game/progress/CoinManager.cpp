@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "game/common/EasyType.h"
 #include "game/progress/PlayerDataHandler.h"
+#include "game/ui/toast/ToastOverlay.h"
 
 namespace Quillmoor {
 
@@ -140,8 +141,20 @@ bool CoinManager::SetTotalCoins(std::int64_t value) {
     return true;
 }
 
+const ToastOptions& CoinManager::CoinToastOptions() {
+    static const ToastOptions options = [] {
+        ToastOptions o;
+        o.MergeKey = COIN_TOAST_KEY;
+        return o;
+    }();
+    return options;
+}
+
 void CoinManager::Announce(int previous, int current) {
-    (void)previous;
+    if (current > previous) {
+        static const ToastOverlay::Format format = FormatCoinGain;
+        ToastOverlay::ShowNumeric(static_cast<std::int64_t>(current) - previous, format, CoinToastOptions());
+    }
     TotalCoinChanged.Emit(current);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Sequence.h"
 #include "engine/core/Signal.h"
+#include "game/ui/toast/ToastOptions.h"
 
 namespace Quillmoor {
 
@@ -61,6 +62,9 @@ public:
 
     // The toast text for a gain: "coin +25".
     static std::string FormatCoinGain(std::int64_t gain);
+    // The gain toast's options: gains close together merge into one toast under "currency.coin".
+    static const ToastOptions& CoinToastOptions();
+    static constexpr const char* COIN_TOAST_KEY = "currency.coin";
 
 protected:
     void Awake() override;

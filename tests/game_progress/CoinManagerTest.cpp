@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "game/progress/CoinManager.h"
 #include "game/progress/PlayerDataHandler.h"
+#include "game/ui/toast/ToastOverlay.h"
 #include "support/PlayerRecordFile.h"
 
 using namespace Quillmoor;
@@ -23,6 +25,15 @@ protected:
         engine_.Step(kFrame);
     }
     void Seconds(double s) { engine_.RunFrames(static_cast<int>(s / kFrame + 0.5), kFrame); }
+    // The texts of the coin gain toasts, shown or waiting.
+    static std::vector<std::string> CoinToasts() {
+        std::vector<std::string> texts;
+        if (ToastOverlay* overlay = ToastOverlay::Instance())
+            for (const auto* list : {&overlay->Visible(), &overlay->Pending()})
+                for (const auto& toast : *list)
+                    if (toast->Options.MergeKey == CoinManager::COIN_TOAST_KEY) texts.push_back(toast->Text);
+        return texts;
+    }
     static int Stored() { return PlayerDataHandler::Load().TotalCoins; }
 
     VelmTest::PlayerRecordFile record_{100};
@@ -37,8 +48,12 @@ TEST_F(CoinManagerTest, AChangeWithoutDelayIsStoredAndAnnouncedAtOnce) {
     EXPECT_TRUE(done);
     EXPECT_EQ(Stored(), 110);
     EXPECT_EQ(announced_, std::vector<int>{110});
-    EXPECT_TRUE(coins_->RemoveTotalCoins(110, 0));
+    EXPECT_EQ(CoinToasts(), std::vector<std::string>{"coin +10"});
+    coins_->AddTotalCoins(5, 0);  // close behind: the same toast counts on
+    EXPECT_EQ(CoinToasts(), std::vector<std::string>{"coin +15"});
+    EXPECT_TRUE(coins_->RemoveTotalCoins(115, 0));
     EXPECT_EQ(Stored(), 0);
+    EXPECT_EQ(CoinToasts(), std::vector<std::string>{"coin +15"}) << "a removal shows no toast";
 }
 
 TEST_F(CoinManagerTest, ARollingRemovalWaitsThenCountsDownToItsEnd) {
@@ -54,6 +69,7 @@ TEST_F(CoinManagerTest, ARollingRemovalWaitsThenCountsDownToItsEnd) {
     for (std::size_t i = 1; i < announced_.size(); ++i) EXPECT_LT(announced_[i], announced_[i - 1]);
     EXPECT_EQ(announced_.back(), 50);
     EXPECT_FALSE(coins_->Rolling());
+    EXPECT_TRUE(CoinToasts().empty());
 }
 
 // Each change adds only its own difference to whatever the balance is, so overlaps end at the sum.
