@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/app/EventScript.h"
 #include "engine/input/KeyCode.h"
@@ -157,6 +159,54 @@ TEST(EventScriptRun, AScriptPlaysFromTheStartThroughALevelsEndToTheNextLevel) {
     EXPECT_FALSE(ReadFile(script.endShot).empty());
     EXPECT_FALSE(ReadFile(script.nextShot).empty());
     EXPECT_NE(ReadFile(script.endShot), ReadFile(script.nextShot));
+}
+
+// The picture as rows of RGB from the top, through ImageMagick.
+std::vector<unsigned char> Pixels(const fs::path& png, int& width, int& height) {
+    const fs::path ppm = png.string() + ".ppm";
+    if (std::system(("convert '" + png.string() + "' '" + ppm.string() + "'").c_str()) != 0) return {};
+    std::ifstream in(ppm, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> width >> height >> maxValue;
+    in.get();
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width * height * 3));
+    in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+    return rgb;
+}
+
+// Mean difference per channel over a band of rows.
+double BandDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int width, int top, int bottom) {
+    double sum = 0;
+    std::size_t n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < width * 3; ++x, ++n) {
+            const auto i = static_cast<std::size_t>(y * width * 3 + x);
+            sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+        }
+    return n ? sum / static_cast<double>(n) : 0;
+}
+
+TEST(EventScriptRun, ANotchedPhoneMovesTheBarsAndLeavesTheBoard) {
+    VelmTest::TempFolder folder;
+    const auto script = [&](const std::string& tag) {
+        return "at 1.6 click 270 570\nat 4 click 192 600\nat 4.5 click 270 565\nat 7.5 click 270 200\nat 8 click 270 200\n"
+               "at 9 screenshot " +
+               (folder / (tag + ".png")).string() + "\nat 9.1 quit\n";
+    };
+    ASSERT_EQ(RunGame(folder.Path(), script("plain"), "plain"), 0) << ReadFile(folder / "plain.log");
+    ASSERT_EQ(RunGame(folder.Path(), script("notched"), "notched", "--safe-area phone"), 0) << ReadFile(folder / "notched.log");
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    const auto plain = Pixels(folder / "plain.png", w, h);
+    const auto notched = Pixels(folder / "notched.png", w2, h2);
+    ASSERT_EQ(w, 540);
+    ASSERT_EQ(h, 960);
+    ASSERT_EQ(plain.size(), notched.size());
+    // The top bar moves below the notch and the booster row above the gesture bar; the board
+    // between them is where it was.
+    EXPECT_GT(BandDifference(plain, notched, w, 20, 70), 20.0);
+    EXPECT_GT(BandDifference(plain, notched, w, 900, 940), 20.0);
+    EXPECT_LT(BandDifference(plain, notched, w, 420, 700), 2.0);
 }
 
 TEST(EventScriptRun, AHeadlessScriptWithoutQuitEndsAfterItsLastCommand) {
