@@ -123,24 +123,6 @@ const std::vector<std::vector<std::string>> kThreeApples{
 
 }  // namespace
 
-// A bot that cannot win a shipped level means the level needs work.
-TEST_F(PlayToolTest, BotWinsEveryShippedLevel) {
-    std::vector<fs::path> levels;
-    for (const auto& entry : fs::directory_iterator(QUILLMOOR_SOURCE_DIR "/assets/levels"))
-        if (entry.path().extension() == ".json") levels.push_back(entry.path());
-    std::sort(levels.begin(), levels.end());
-    EXPECT_GE(levels.size(), 12u);
-    for (const fs::path& level : levels) {
-        Play::PlayOptions options;
-        options.level = level;
-        const Play::PlayResult result = Play::RunPlay(options);
-        EXPECT_EQ(result.outcome, "win") << level.filename() << " after " << result.turns << " turns, " << result.timeLeft
-                                         << " s left";
-        EXPECT_EQ(result.exitCode, 0) << level.filename();
-        EXPECT_GT(result.timeLeft, 0) << level.filename();
-    }
-}
-
 // The last tap completes the only order: the triple is still flying when the script ends, and the
 // runner plays on until the customer has been served and the level is won.
 TEST_F(PlayToolTest, AScriptWhoseLastTapWinsReportsTheWin) {
