@@ -57,6 +57,7 @@ TEST(LevelGeneratorTest, LayoutsHoldEveryOrderInWholeTriples) {
         std::string message;
         EXPECT_TRUE(level.ValidateCustomerOrders(message)) << message;
         EXPECT_TRUE(level.IsGridFilled());
+        EXPECT_GE(level.gridData.GetTotalFoodCount(), 3 * k.width);  // the board's first three rows
         EXPECT_EQ(level.gridData.gridWidth, k.width);
         if (k.depth > 0) {
             EXPECT_EQ(level.gridData.gridHeight, k.depth);
@@ -114,8 +115,9 @@ TEST(LevelGeneratorTest, KnobsThatCannotBeMetAreRefused) {
     std::string error;
     EXPECT_FALSE(LevelGenerator::Generate(Knobs({"--seed", "1", "--customers", "4", "--units", "3", "--depth", "2"}), error));
     EXPECT_NE(error.find("a layout of 6 x 2 holds 12"), std::string::npos) << error;
-    EXPECT_FALSE(LevelGenerator::Generate(Knobs({"--seed", "1", "--customers", "1", "--units", "1", "--spare", "0", "--bombs", "4"}), error));
-    EXPECT_NE(error.find("4 hazards asked for on 3 pieces"), std::string::npos) << error;
+    EXPECT_FALSE(LevelGenerator::Generate(
+        Knobs({"--seed", "1", "--width", "3", "--customers", "1", "--units", "1", "--spare", "0", "--bombs", "10"}), error));
+    EXPECT_NE(error.find("10 hazards asked for on 9 pieces"), std::string::npos) << error;  // spares fill three rows
 
     const std::vector<std::pair<std::vector<std::string>, std::string>> bad{
         {{"--width", "2"}, "--width takes a whole number from 3 to 8"},

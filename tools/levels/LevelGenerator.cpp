@@ -280,12 +280,16 @@ std::optional<LevelData> LevelGenerator::Generate(const GeneratorKnobs& k, std::
     int spare = k.spareTriples;
     int depth = k.depth;
     const int width = k.width;
+    // The board starts with three full rows; fewer pieces would stand in its middle.
+    const int fill = (3 * width - k.rainbows + 2) / 3;
     if (depth == 0) {
         if (spare < 0) spare = orderedTriples;
+        spare = std::max(spare, fill - orderedTriples);
         depth = (3 * (orderedTriples + spare) + k.rainbows + width - 1) / width;
     } else {
         const int room = width * depth - k.rainbows - 3 * orderedTriples;
         if (spare < 0) spare = std::max(0, room / 3);
+        spare = std::max(spare, fill - orderedTriples);
         if (room < 3 * spare) {
             error = "the orders and spares take " + std::to_string(3 * (orderedTriples + spare) + k.rainbows) + " pieces; a layout of " +
                     std::to_string(width) + " x " + std::to_string(depth) + " holds " + std::to_string(width * depth);

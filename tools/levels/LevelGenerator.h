@@ -27,7 +27,7 @@ struct GeneratorKnobs {
     float patiencePerUnit = 25;      // and for each further triple
     int customerReward = 20;
     // Triples nobody orders, mixed into the queue; -1: as many as the ordered triples, or as
-    // many as fill the depth when it is given.
+    // many as fill the depth when it is given. Never fewer than fill the board's first three rows.
     int spareTriples = -1;
     // How far the pieces of one order stray from where its customer arrives in the queue, as a
     // share of the whole queue (0: the order's pieces come together).
