@@ -184,7 +184,9 @@ TEST_F(LevelMap, FaultySettingsBuildASaneMap) {
         ASSERT_TRUE(FramesUntil([&] { return Arrived(); }, 600));
         EXPECT_TRUE(std::isfinite(Map().MapZ()));
         EXPECT_FLOAT_EQ(Map().MapZ(), Map().originalZ);
-        if (c.pieces) EXPECT_EQ(Map().currentItem, &Item(12));
+        if (c.pieces) {
+            EXPECT_EQ(Map().currentItem, &Item(12));
+        }
         engine.Scenes().UnloadAll();
     }
 }
