@@ -137,6 +137,9 @@ bool CoinManager::SetTotalCoins(std::int64_t value) {
         Velm::Log::Error(std::string("The coin balance could not be saved: ") + e.what());
         return false;
     }
+    // A refused write leaves the stored balance as it was (the record handler logs it): a
+    // rolling change then tries its step again on the next frame.
+    if (PlayerDataHandler::LastSaveFailed()) return false;
     Announce(previous, current);
     return true;
 }

@@ -8,6 +8,7 @@
 #include "game/progress/CoinManager.h"
 #include "game/progress/PlayerDataHandler.h"
 #include "game/ui/toast/ToastOverlay.h"
+#include "support/FileWriteFailures.h"
 #include "support/PlayerRecordFile.h"
 
 using namespace Quillmoor;
@@ -98,6 +99,22 @@ TEST_F(CoinManagerTest, ASecondPurchaseInTheRollingWindowIsRefusedWhenBothDoNotF
     Seconds(0.5);
     EXPECT_EQ(Stored(), 0);
     EXPECT_FALSE(called);
+}
+
+// Steps that could not be saved are made good by the next ones: the change still ends at its sum.
+TEST_F(CoinManagerTest, ARollingChangeOutlastsRefusedWrites) {
+    coins_->AddTotalCoins(50, 0.01f);
+    Seconds(0.05);
+    {
+        VelmTest::FullDisk full;
+        ASSERT_TRUE(full.Active());
+        Seconds(0.1);
+        EXPECT_LT(Stored(), 150);
+    }
+    Seconds(0.3);
+    EXPECT_EQ(Stored(), 150);
+    EXPECT_EQ(coins_->TotalCoins(), 150);
+    EXPECT_FALSE(coins_->Rolling());
 }
 
 TEST_F(CoinManagerTest, BalancesStayWithinZeroAndTheLargestInt) {
