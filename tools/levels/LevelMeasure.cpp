@@ -96,8 +96,13 @@ void Play(const fs::path& file, bool withBoosters, std::uint32_t seed, double pa
     out.done = 1;
 }
 
+// The player records of the plays live in memory where the system offers it: every play saves
+// the record several times, and waiting for a disk to confirm each save is most of a play's time.
 fs::path WorkerFolder(int worker) {
-    return fs::temp_directory_path() / ("quillmoor-levels-" + std::to_string(::getpid()) + "-" + std::to_string(worker));
+    std::error_code ec;
+    const fs::path shm = "/dev/shm";
+    const fs::path base = fs::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0 ? shm : fs::temp_directory_path();
+    return base / ("quillmoor-levels-" + std::to_string(::getpid()) + "-" + std::to_string(worker));
 }
 
 }  // namespace
