@@ -93,6 +93,10 @@ struct SequenceWait {
     std::int64_t setOnFrame = 0;
 };
 
+// GCC 12 destroys a lambda that is a temporary of a co_await expression twice (once more when the
+// sequence resumes or ends). Lambdas handed to these waits, or to any call awaited in place, may
+// capture `this`, references and plain pointers; one that captures an owning value (shared_ptr,
+// string, function) must be a named local passed by name, so that it is not such a temporary.
 namespace Wait {
 
 struct Awaiter {
