@@ -89,6 +89,8 @@ TEST_F(DispatcherTest, WorkThatKeepsQueuingItselfIsSpreadOverFrames) {
     Frame();
     EXPECT_EQ(runs, 2 * VelmMainThreadDispatcher::MaxActionsPerDrain);
     again = [&] { ++runs; };  // the last queued copy ends the chain
+    // ...here, while `again` and `runs` still exist; the fixture's drain would run it after.
+    while (VelmMainThreadDispatcher::PendingCount() > 0) Frame();
 }
 
 TEST_F(DispatcherTest, BlockingOnTheMainThreadRunsAtOnceAndPassesItsExceptionUnchanged) {
