@@ -187,10 +187,11 @@ TEST_F(LeaderboardManagerTest, AServiceThatNeverAnswersTimesOutAsAFailure) {
     ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
     manager_->serviceUrl = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
     manager_->requestTimeoutSeconds = 0.5;
-    const auto started = std::chrono::steady_clock::now();
+    Velm::LogCapture log;
     EXPECT_FALSE(Connected());
     EXPECT_EQ(NameCheck("Ann"), "unavailable");
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900));
+    // Failed by the time-out, not refused.
+    EXPECT_TRUE(log.Contains(Velm::LogLevel::Warning, "timed out after 0.5 s"));
     ::close(silent);
 }
 
