@@ -1,6 +1,8 @@
 #pragma once
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,6 +42,7 @@ public:
         ChildProcess::Run(AsOwner({bin_ + "/pg_ctl", "-D", data_, "-m", "immediate", "-w", "stop"}));
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
+        if (reaperPipe_ >= 0) ::close(reaperPipe_);
     }
 
     // A new, empty database; its connection URI.
@@ -103,6 +106,40 @@ private:
                                        serverOptions, "-w", "-t", "60", "start"}),
                               &output) != 0)
             throw std::runtime_error("pg_ctl start failed: " + output);
+        StartReaper();
+    }
+
+    // The server runs detached, so a test process that crashes would leave it behind. A small
+    // child waits on a pipe only this process holds open; when it reads the end of the pipe, the
+    // test process is gone and it stops the server and removes the folder.
+    void StartReaper() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        const std::vector<std::string> stop = AsOwner({bin_ + "/pg_ctl", "-D", data_, "-m", "immediate", "-w", "stop"});
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[1]);
+            char byte;
+            while (::read(fds[0], &byte, 1) > 0) {
+            }
+            if (::fork() == 0) {
+                std::vector<char*> args;
+                for (const auto& arg : stop) args.push_back(const_cast<char*>(arg.c_str()));
+                args.push_back(nullptr);
+                const int devnull = ::open("/dev/null", O_WRONLY);
+                ::dup2(devnull, 1);
+                ::dup2(devnull, 2);
+                ::execvp(args[0], args.data());
+                ::_exit(127);
+            }
+            int status = 0;
+            ::wait(&status);
+            std::error_code ignored;
+            std::filesystem::remove_all(root_, ignored);
+            ::_exit(0);
+        }
+        ::close(fds[0]);
+        reaperPipe_ = fds[1];
     }
 
     std::vector<std::string> AsOwner(std::vector<std::string> argv) const {
@@ -119,6 +156,7 @@ private:
     std::string data_;
     std::string owner_;
     int databases_ = 0;
+    int reaperPipe_ = -1;
 };
 
 }  // namespace VelmTest
