@@ -83,6 +83,9 @@ void BoostPanelController::OnClickPurchaseButton() {
     }
     if (SoundManager* sound = SoundManager::Instance) sound->PlaySound(sound->Rewarded());
     clickedButton_->AddBoostAmount(boostAmount_);
+    if (showCoinCostEffect && buttonTarget)
+        if (IngameViewController* screen = ViewManager::Instance ? ViewManager::Instance->IngameViewController() : nullptr)
+            screen->CreateMinusCoinEffect(currentPrice_, buttonTarget->GetScreenBounds().Center());
     gameObject().SetActive(false);
 }
 

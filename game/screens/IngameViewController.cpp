@@ -199,6 +199,10 @@ void IngameViewController::CreateCoinEffect(Velm::Vector3 worldPos, int amount) 
     }
 }
 
+void IngameViewController::CreateMinusCoinEffect(int amount, Velm::Vector2 buttonPos) {
+    if (coinFlights) coinFlights->CreateMinusCoinEffect(amount, buttonPos);
+}
+
 IngameViewController::HudLayout IngameViewController::ComputeLayout(Velm::Rect v, Velm::Rect s, int n, float b, float rowHeight) {
     HudLayout out;
     const float usable = std::max(s.width - 2 * SafeAreaPadding, 1.0f);

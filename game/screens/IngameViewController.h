@@ -82,6 +82,8 @@ public:
     // credited through the coin manager as each lands.
     void CreateCoinEffect(Velm::Vector3 worldPos, int amount);
     void ShowCoins(int total);
+    // A price label rising from a screen point in pixels (a purchase's cost).
+    void CreateMinusCoinEffect(int amount, Velm::Vector2 buttonPos);
 
     // What the layout works out for a screen rectangle V and a safe area S (both in the root
     // panel's units), n buttons of width b and a row of the given height.

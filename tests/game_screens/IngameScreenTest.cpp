@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/effects/CoinEffectController.h"
 #include "game/rules/IngameManager.h"
 #include "game/rules/LevelData.h"
 #include "game/rules/LevelLoader.h"
@@ -115,7 +116,9 @@ TEST_F(IngameScreen, BuyingBoostersWithCoins) {
     EXPECT_EQ(buy.priceText->GetText(), "50");
     EXPECT_TRUE(buy.purchaseButton->Interactable());
     EXPECT_TRUE(buy.minusButton->Interactable());
+    const std::size_t labels = engine.FindObjectsOfType<CoinEffectController>().size();
     buy.OnClickPurchaseButton();
+    EXPECT_EQ(engine.FindObjectsOfType<CoinEffectController>().size(), labels + 1) << "the price rises from the buy button";
     // The boosters at once, the coins counting down from 0.2 s later.
     EXPECT_EQ(PlayerDataHandler::GetCurrentSwapCount(), 2);
     EXPECT_FALSE(On(&buy));

@@ -193,6 +193,7 @@ BoostPanelController& BuildBoostPanel(Velm::Transform& view) {
     panel.priceText = &UiKit::Text(UiKit::Fill("Price", buy.transform(), 140, 10, 30, 10), "25", 72, Velm::Color::White(),
                                    Velm::TextAnchor::MiddleCenter, true);
     panel.buttonTarget = &buy;
+    panel.showCoinCostEffect = true;
     root.gameObject().SetActive(false);
     return panel;
 }
