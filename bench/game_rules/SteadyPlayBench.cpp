@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/Renderer.h"
 #include "game/rules/IngameManager.h"
 #include "support/AllocationCounter.h"
 
@@ -26,20 +27,27 @@ void StartLevel(Velm::Engine& engine) {
     engine.RunFrames(60);
 }
 
-// With graphics and everyFrame, every frame is drawn; with graphics alone, only the frames in
-// which something visible changed, as in the window.
+// With graphics and everyFrame, every frame is drawn whole; with graphics alone, only the frames
+// in which something visible changed and only where it changed, as in the window.
 void Measure(benchmark::State& state, Velm::Engine& engine, Velm::Graphics* graphics = nullptr, bool everyFrame = false) {
     const long before = BenchSupport::HeapAllocations();
     const std::int64_t drawnBefore = graphics ? graphics->FramesDrawn() : 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
-        if (everyFrame) graphics->RequestDraw();
+        if (everyFrame) {
+            graphics->RequestDraw();
+            graphics->GetRenderer().InvalidateAll();
+        }
         engine.Step(kFrame);
         ++frames;
     }
     state.counters["allocs_per_frame"] = static_cast<double>(BenchSupport::HeapAllocations() - before) / static_cast<double>(frames);
-    if (graphics)
+    if (graphics) {
         state.counters["drawn_per_frame"] = static_cast<double>(graphics->FramesDrawn() - drawnBefore) / static_cast<double>(frames);
+        // Of the last frame, the share of the screen drawn again.
+        const Velm::Renderer& r = graphics->GetRenderer();
+        state.counters["redrawn_share"] = static_cast<double>(r.PixelsRedrawn()) / (static_cast<double>(r.Width()) * r.Height());
+    }
     state.counters["playing"] = IngameManager::Instance &&
                                 IngameManager::Instance->IngameState == IngameState::Ingame_Playing;
 }

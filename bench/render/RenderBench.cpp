@@ -174,9 +174,10 @@ void Measure(benchmark::State& state, Scene& scene) {
     scene.engine.RunFrames(30, kFrame);  // warm up: textures uploaded, storage grown
     const long news0 = news.load(), mallocs0 = mallocs.load();
     const std::uint64_t raster0 = TextRenderer::RasterizedLines();
-    // Frames are drawn whether or not something changed: these measure the drawing.
+    // Frames are drawn whole whether or not something changed: these measure the drawing.
     for (auto _ : state) {
         scene.graphics.RequestDraw();
+        scene.graphics.GetRenderer().InvalidateAll();
         scene.engine.Step(kFrame);
     }
     const double frames = static_cast<double>(state.iterations());

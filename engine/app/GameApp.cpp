@@ -259,6 +259,7 @@ void GameApp::HandleWindowEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_EXPOSED:
             // The window system lost part of the picture; frames without changes would not
             // bring it back.
+            graphics_->GetRenderer().InvalidateAll();
             graphics_->RequestDraw();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -156,7 +156,10 @@ void Graphics::SetVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
     // The window system may have dropped the picture while it was hidden.
-    if (visible) VisibleChanges::Mark();
+    if (visible) {
+        VisibleChanges::Mark();
+        if (renderer_) renderer_->InvalidateAll();
+    }
 }
 
 void Graphics::Detach() {

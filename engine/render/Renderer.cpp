@@ -25,6 +25,28 @@ SDL_Rect SourceRect(Rect r) {
 }
 }  // namespace
 
+namespace {
+
+std::uint64_t Mix(std::uint64_t h, const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+    return h;
+}
+template <typename T>
+std::uint64_t Mix(std::uint64_t h, const T& value) {
+    return Mix(h, &value, sizeof value);
+}
+
+bool Overlaps(const int a[4], const int b[4]) { return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3]; }
+
+// How many of the last frame's draws are searched for the next draw of this one before it counts
+// as new: far enough for a few draws coming or going, near enough to stay cheap.
+constexpr std::size_t kLookAhead = 48;
+// More separate rectangles than this are drawn as their union.
+constexpr std::size_t kMaxDamage = 12;
+
+}  // namespace
+
 Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -32,12 +54,19 @@ Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
     active = this;
     activeGeneration = ++generationCounter;
     clips_.reserve(16);
+    commands_.reserve(1024);
+    previous_.reserve(1024);
+    vertices_.reserve(4096);
+    indices_.reserve(4096);
+    damage_.reserve(kMaxDamage + 1);
+    doomed_.reserve(64);
     vertexScratch_.reserve(256);
     indexScratch_.reserve(384);
     BeginFrame();
 }
 
 Renderer::~Renderer() {
+    for (SDL_Texture* t : doomed_) SDL_DestroyTexture(t);
     if (active == this) {
         active = nullptr;
         activeGeneration = 0;
@@ -50,29 +79,235 @@ Renderer* Renderer::Active() { return active; }
 std::uint64_t Renderer::ActiveGeneration() { return activeGeneration; }
 
 void Renderer::BeginFrame() {
+    Flush();
+    const int oldWidth = width_, oldHeight = height_;
     SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+    if (width_ != oldWidth || height_ != oldHeight) previousValid_ = false;
     ++frame_;
     stats_ = {};
     copiesPending_ = false;
     lastTexture_ = 0;
     clips_.clear();
     clippedOut_ = false;
-    SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
+namespace {
+std::uint32_t Pack(SDL_Color c) { return std::uint32_t(c.r) << 24 | std::uint32_t(c.g) << 16 | std::uint32_t(c.b) << 8 | c.a; }
+SDL_Color Unpack(std::uint32_t v) {
+    return {static_cast<Uint8>(v >> 24), static_cast<Uint8>(v >> 16), static_cast<Uint8>(v >> 8), static_cast<Uint8>(v)};
+}
+}  // namespace
+
 void Renderer::Clear(Color color) {
-    const SDL_Color c = ToSdl(color);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-    SDL_RenderClear(renderer_);
+    SDL_Color c = ToSdl(color);
+    c.a = 255;
+    // A fill of the whole screen, unlike SDL_RenderClear, keeps to the rectangles being redrawn.
+    Command command;
+    command.kind = Command::Kind::Fill;
+    command.blend = false;
+    command.rgba = Pack(c);
+    command.dst[2] = static_cast<float>(width_);
+    command.dst[3] = static_cast<float>(height_);
+    Submit(command, nullptr, false);
 }
 
 void Renderer::FillRect(Rect screen, Color color) {
     if (clippedOut_ || color.a <= 0) return;
-    const SDL_Color c = ToSdl(color);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    const SDL_FRect r{screen.x, FlipY(screen.y + screen.height), screen.width, screen.height};
-    SDL_RenderFillRectF(renderer_, &r);
+    Command command;
+    command.kind = Command::Kind::Fill;
+    command.rgba = Pack(ToSdl(color));
+    const float dst[4] = {screen.x, FlipY(screen.y + screen.height), screen.width, screen.height};
+    std::copy(dst, dst + 4, command.dst);
+    Submit(command, nullptr);
     ++stats_.copies;
+}
+
+void Renderer::Submit(Command& command, const Texture* texture, bool clipped) {
+    command.clipped = clipped && !clips_.empty();
+    if (command.clipped) command.clip = clips_.back();
+    // The pixels it can touch.
+    float x0 = command.dst[0], y0 = command.dst[1], x1 = x0 + command.dst[2], y1 = y0 + command.dst[3];
+    if (command.kind == Command::Kind::Geometry) {
+        x0 = y0 = 1e30f;
+        x1 = y1 = -1e30f;
+        for (std::uint32_t i = 0; i < command.vertexCount; ++i) {
+            const SDL_FPoint p = vertices_[command.firstVertex + i].position;
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+    }
+    int b[4] = {std::max(0, static_cast<int>(std::floor(x0)) - 1), std::max(0, static_cast<int>(std::floor(y0)) - 1),
+                std::min(width_, static_cast<int>(std::ceil(x1)) + 1), std::min(height_, static_cast<int>(std::ceil(y1)) + 1)};
+    if (command.clipped) {
+        b[0] = std::max(b[0], command.clip.x);
+        b[1] = std::max(b[1], command.clip.y);
+        b[2] = std::min(b[2], command.clip.x + command.clip.w);
+        b[3] = std::min(b[3], command.clip.y + command.clip.h);
+    }
+    if (b[2] <= b[0] || b[3] <= b[1]) {
+        if (command.kind == Command::Kind::Geometry) {
+            vertices_.resize(command.firstVertex);
+            indices_.resize(command.firstIndex);
+        }
+        return;
+    }
+    command.bounds = {b[0], b[1], b[2] - b[0], b[3] - b[1]};
+    if (!software_) {
+        Execute(command, nullptr);
+        if (command.kind == Command::Kind::Geometry) {
+            vertices_.clear();
+            indices_.clear();
+        }
+        return;
+    }
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    h = Mix(h, command.kind);
+    h = Mix(h, command.blend);
+    h = Mix(h, command.texture);
+    if (texture) {
+        h = Mix(h, texture->Id());
+        h = Mix(h, texture->Version());
+    }
+    h = Mix(h, command.rgba);
+    h = Mix(h, command.src);
+    h = Mix(h, command.dst);
+    h = Mix(h, command.bounds);
+    if (command.clipped) h = Mix(h, command.clip);
+    if (command.kind == Command::Kind::Geometry) {
+        h = Mix(h, &vertices_[command.firstVertex], command.vertexCount * sizeof(SDL_Vertex));
+        h = Mix(h, &indices_[command.firstIndex], command.indexCount * sizeof(int));
+    }
+    command.hash = h;
+    commands_.push_back(command);
+}
+
+void Renderer::Execute(const Command& c, const PixelRect* within) const {
+    PixelRect clip = c.clipped ? c.clip : PixelRect{0, 0, width_, height_};
+    if (within) {
+        const int x0 = std::max(clip.x, within->x), y0 = std::max(clip.y, within->y);
+        const int x1 = std::min(clip.x + clip.w, within->x + within->w), y1 = std::min(clip.y + clip.h, within->y + within->h);
+        if (x1 <= x0 || y1 <= y0) return;
+        clip = {x0, y0, x1 - x0, y1 - y0};
+    }
+    if (clip.x != appliedClip_.x || clip.y != appliedClip_.y || clip.w != appliedClip_.w || clip.h != appliedClip_.h) {
+        const SDL_Rect sdl{clip.x, clip.y, clip.w, clip.h};
+        SDL_RenderSetClipRect(renderer_, &sdl);
+        appliedClip_ = clip;
+    }
+    const SDL_Color color = Unpack(c.rgba);
+    switch (c.kind) {
+        case Command::Kind::Fill: {
+            SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+            if (!c.blend) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            const SDL_FRect r{c.dst[0], c.dst[1], c.dst[2], c.dst[3]};
+            SDL_RenderFillRectF(renderer_, &r);
+            if (!c.blend) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            break;
+        }
+        case Command::Kind::Copy: {
+            SDL_SetTextureColorMod(c.texture, color.r, color.g, color.b);
+            SDL_SetTextureAlphaMod(c.texture, color.a);
+            const SDL_Rect src{c.src[0], c.src[1], c.src[2], c.src[3]};
+            const SDL_FRect dst{c.dst[0], c.dst[1], c.dst[2], c.dst[3]};
+            SDL_RenderCopyF(renderer_, c.texture, &src, &dst);
+            break;
+        }
+        case Command::Kind::Geometry:
+            if (c.texture) {
+                SDL_SetTextureColorMod(c.texture, color.r, color.g, color.b);
+                SDL_SetTextureAlphaMod(c.texture, color.a);
+            }
+            SDL_RenderGeometry(renderer_, c.texture, &vertices_[c.firstVertex], static_cast<int>(c.vertexCount),
+                               &indices_[c.firstIndex], static_cast<int>(c.indexCount));
+            break;
+    }
+}
+
+void Renderer::DestroyTexture(SDL_Texture* texture) {
+    if (commands_.empty())
+        SDL_DestroyTexture(texture);
+    else
+        doomed_.push_back(texture);
+}
+
+void Renderer::Flush() const {
+    if (commands_.empty()) return;
+    // Where this frame differs from the last one drawn: draws of either frame that the other
+    // does not have at the same place in the order.
+    damage_.clear();
+    bool whole = !previousValid_;
+    const auto addDamage = [&](const PixelRect& r) {
+        if (whole) return;
+        int box[4] = {r.x - 1, r.y - 1, r.x + r.w + 1, r.y + r.h + 1};
+        for (std::size_t i = 0; i < damage_.size();) {
+            const PixelRect& d = damage_[i];
+            const int other[4] = {d.x, d.y, d.x + d.w, d.y + d.h};
+            if (Overlaps(box, other)) {
+                box[0] = std::min(box[0], other[0]);
+                box[1] = std::min(box[1], other[1]);
+                box[2] = std::max(box[2], other[2]);
+                box[3] = std::max(box[3], other[3]);
+                damage_[i] = damage_.back();
+                damage_.pop_back();
+                i = 0;
+            } else {
+                ++i;
+            }
+        }
+        damage_.push_back({box[0], box[1], box[2] - box[0], box[3] - box[1]});
+        if (damage_.size() > kMaxDamage) {
+            int u[4] = {width_, height_, 0, 0};
+            for (const PixelRect& d : damage_) {
+                u[0] = std::min(u[0], d.x);
+                u[1] = std::min(u[1], d.y);
+                u[2] = std::max(u[2], d.x + d.w);
+                u[3] = std::max(u[3], d.y + d.h);
+            }
+            damage_.assign(1, PixelRect{u[0], u[1], u[2] - u[0], u[3] - u[1]});
+        }
+    };
+    if (!whole) {
+        std::size_t j = 0;
+        for (const Command& c : commands_) {
+            std::size_t found = previous_.size();
+            for (std::size_t k = j; k < previous_.size() && k < j + kLookAhead; ++k)
+                if (previous_[k].hash == c.hash) {
+                    found = k;
+                    break;
+                }
+            if (found == previous_.size()) {
+                addDamage(c.bounds);
+                continue;
+            }
+            for (; j < found; ++j) addDamage(previous_[j].bounds);
+            ++j;
+        }
+        for (; j < previous_.size(); ++j) addDamage(previous_[j].bounds);
+    }
+    std::int64_t area = 0;
+    for (const PixelRect& d : damage_) area += static_cast<std::int64_t>(d.w) * d.h;
+    if (whole || area * 10 > static_cast<std::int64_t>(width_) * height_ * 6) {
+        for (const Command& c : commands_) Execute(c, nullptr);
+        pixelsRedrawn_ = static_cast<std::int64_t>(width_) * height_;
+    } else {
+        for (const PixelRect& d : damage_) {
+            const int box[4] = {d.x, d.y, d.x + d.w, d.y + d.h};
+            for (const Command& c : commands_) {
+                const int b[4] = {c.bounds.x, c.bounds.y, c.bounds.x + c.bounds.w, c.bounds.y + c.bounds.h};
+                if (Overlaps(box, b)) Execute(c, &d);
+            }
+        }
+        pixelsRedrawn_ = area;
+    }
+    std::swap(previous_, commands_);
+    commands_.clear();
+    for (SDL_Texture* t : doomed_) SDL_DestroyTexture(t);
+    doomed_.clear();
+    vertices_.clear();
+    indices_.clear();
+    previousValid_ = true;
 }
 
 void Renderer::Snap(float& x, float& y, float& w, float& h) const {
@@ -90,8 +325,15 @@ void Renderer::CopyUpright(Texture& texture, SDL_Texture* native, const SDL_Rect
     const std::uint32_t tint32 = (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) | (std::uint32_t(c.b) << 8) | c.a;
     if (software_ && (w != src.w || h != src.h || tint32 != 0xffffffffu)) {
         if (SDL_Texture* variant = texture.NativeVariant(src.x, src.y, src.w, src.h, w, h, tint32, frame_, steadyAtOnce_)) {
-            const SDL_Rect whole{0, 0, w, h};
-            SDL_RenderCopyF(renderer_, variant, &whole, &dst);
+            Command command;
+            command.kind = Command::Kind::Copy;
+            command.texture = variant;
+            command.rgba = 0xffffffffu;
+            command.src[2] = w;
+            command.src[3] = h;
+            const float to[4] = {dst.x, dst.y, dst.w, dst.h};
+            std::copy(to, to + 4, command.dst);
+            Submit(command, &texture);
             ++stats_.copies;
             return;
         }
@@ -108,7 +350,15 @@ void Renderer::CopyUpright(Texture& texture, SDL_Texture* native, const SDL_Rect
             return;
         }
     }
-    SDL_RenderCopyF(renderer_, native, &src, &dst);
+    Command command;
+    command.kind = Command::Kind::Copy;
+    command.texture = native;
+    command.rgba = Pack(c);
+    const int from[4] = {src.x, src.y, src.w, src.h};
+    std::copy(from, from + 4, command.src);
+    const float to[4] = {dst.x, dst.y, dst.w, dst.h};
+    std::copy(to, to + 4, command.dst);
+    Submit(command, &texture);
     ++stats_.copies;
 }
 
@@ -276,15 +526,19 @@ void Renderer::DrawGeometryPixels(Texture* texture, const Vector2* px, const Vec
                                   int indexCount, Color tint, bool turned) {
     SDL_Texture* native = nullptr;
     if (texture && !(native = PrepareTexture(*texture, Color::White(), turned))) return;
-    vertexScratch_.resize(static_cast<std::size_t>(count));
+    Command command;
+    command.kind = Command::Kind::Geometry;
+    command.texture = native;
+    command.rgba = 0xffffffffu;
+    command.firstVertex = static_cast<std::uint32_t>(vertices_.size());
+    command.vertexCount = static_cast<std::uint32_t>(count);
+    command.firstIndex = static_cast<std::uint32_t>(indices_.size());
+    command.indexCount = static_cast<std::uint32_t>(indexCount);
     const SDL_Color c = ToSdl(tint);
-    for (int i = 0; i < count; ++i) {
-        SDL_Vertex& v = vertexScratch_[static_cast<std::size_t>(i)];
-        v.position = {px[i].x, px[i].y};
-        v.color = c;
-        v.tex_coord = texture ? SDL_FPoint{uv[i].x, uv[i].y} : SDL_FPoint{0, 0};
-    }
-    SDL_RenderGeometry(renderer_, native, vertexScratch_.data(), count, indices, indexCount);
+    for (int i = 0; i < count; ++i)
+        vertices_.push_back({{px[i].x, px[i].y}, c, texture ? SDL_FPoint{uv[i].x, uv[i].y} : SDL_FPoint{0, 0}});
+    indices_.insert(indices_.end(), indices, indices + indexCount);
+    Submit(command, texture);
     ++stats_.geometry;
 }
 
@@ -389,15 +643,18 @@ void Renderer::DrawGeometry(Texture* texture, std::span<const Vertex> vertices, 
     if (clippedOut_ || vertices.empty() || indices.empty()) return;
     SDL_Texture* native = nullptr;
     if (texture && !(native = PrepareTexture(*texture, Color::White()))) return;
-    vertexScratch_.resize(vertices.size());
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        const Vertex& v = vertices[i];
-        vertexScratch_[i].position = {v.position.x, FlipY(v.position.y)};
-        vertexScratch_[i].color = ToSdl(v.color);
-        vertexScratch_[i].tex_coord = {v.uv.x, v.uv.y};
-    }
-    SDL_RenderGeometry(renderer_, native, vertexScratch_.data(), static_cast<int>(vertexScratch_.size()), indices.data(),
-                       static_cast<int>(indices.size()));
+    Command command;
+    command.kind = Command::Kind::Geometry;
+    command.texture = native;
+    command.rgba = 0xffffffffu;
+    command.firstVertex = static_cast<std::uint32_t>(vertices_.size());
+    command.vertexCount = static_cast<std::uint32_t>(vertices.size());
+    command.firstIndex = static_cast<std::uint32_t>(indices_.size());
+    command.indexCount = static_cast<std::uint32_t>(indices.size());
+    for (const Vertex& v : vertices)
+        vertices_.push_back({{v.position.x, FlipY(v.position.y)}, ToSdl(v.color), {v.uv.x, v.uv.y}});
+    indices_.insert(indices_.end(), indices.begin(), indices.end());
+    Submit(command, texture);
     ++stats_.geometry;
 }
 
@@ -430,22 +687,12 @@ Rect Renderer::ClipRect() const {
 }
 
 void Renderer::ApplyClip() {
-    clippedOut_ = false;
-    if (clips_.empty()) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        return;
-    }
-    const PixelRect& r = clips_.back();
-    // SDL takes an empty clip rectangle as "no clipping"; an empty clip draws nothing here.
-    if (r.w <= 0 || r.h <= 0) {
-        clippedOut_ = true;
-        return;
-    }
-    const SDL_Rect sdl{r.x, r.y, r.w, r.h};
-    SDL_RenderSetClipRect(renderer_, &sdl);
+    // Each draw carries its clip to SDL when it is carried out. An empty clip draws nothing.
+    clippedOut_ = !clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0);
 }
 
 Image Renderer::ReadPixels() const {
+    Flush();
     Image image(width_, height_);
     if (image.Empty()) return image;
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.Data(), width_ * 4) != 0) {
@@ -455,6 +702,9 @@ Image Renderer::ReadPixels() const {
     return image;
 }
 
-void Renderer::Present() { SDL_RenderPresent(renderer_); }
+void Renderer::Present() {
+    Flush();
+    SDL_RenderPresent(renderer_);
+}
 
 }  // namespace Velm

@@ -43,6 +43,11 @@ struct DrawStats {
 // Quads pick the cheapest SDL call that draws them exactly: an axis-aligned copy when they are
 // unrotated and unmirrored, and two textured triangles otherwise (turned, mirrored, perspective,
 // shear), which allocate nothing per draw.
+//
+// The software renderer keeps the last picture in the window between frames, so a frame costs
+// what changed: its draws are recorded, compared with the last frame's in order, and carried out
+// only inside the rectangles where the two differ (when the frame is presented or read). A draw
+// that changed in any way (picture, tint, place, clip, order) marks its old and new rectangles.
 class Renderer {
 public:
     // Takes ownership of the SDL renderer; it becomes the active one.
@@ -97,6 +102,12 @@ public:
     // The pixels drawn so far this frame (read before Present).
     Image ReadPixels() const;
     void Present();
+    // Destroys a texture made on this renderer once the draws recorded with it are carried out.
+    void DestroyTexture(SDL_Texture* texture);
+    // The next frame is drawn whole, not only where it changed (the window lost its picture).
+    void InvalidateAll() { previousValid_ = false; }
+    // Pixels carried out by the last presented or read frame, and whether it was drawn whole.
+    std::int64_t PixelsRedrawn() const { return pixelsRedrawn_; }
 
     const DrawStats& Stats() const { return stats_; }
     // Software: stretched or tinted pictures are drawn from copies made at their drawn size once
@@ -111,6 +122,24 @@ private:
     struct PixelRect {
         int x, y, w, h;
     };
+    struct Command {
+        enum class Kind : std::uint8_t { Fill, Copy, Geometry };
+        Kind kind = Kind::Fill;
+        bool blend = true;
+        bool clipped = false;
+        SDL_Texture* texture = nullptr;
+        std::uint32_t rgba = 0;  // fill colour or the texture's modulation
+        int src[4] = {0, 0, 0, 0};
+        float dst[4] = {0, 0, 0, 0};
+        std::uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+        PixelRect clip{};
+        PixelRect bounds{};  // pixels it can touch, within its clip and the screen
+        std::uint64_t hash = 0;
+    };
+    // Records the draw (software) or carries it out now (hardware).
+    void Submit(Command& command, const Texture* texture, bool clipped = true);
+    void Execute(const Command& command, const PixelRect* within) const;
+    void Flush() const;
     // Top-left pixel conversion of screen points.
     float FlipY(float screenY) const { return static_cast<float>(height_) - screenY; }
     // The SDL texture to draw with, its colour and alpha modulation set; null without one.
@@ -133,6 +162,16 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<PixelRect> clips_;
+    // This frame's draws and their vertex data, and the hashes and bounds of the last frame's.
+    mutable std::vector<Command> commands_;
+    mutable std::vector<SDL_Vertex> vertices_;
+    mutable std::vector<int> indices_;
+    mutable std::vector<Command> previous_;
+    mutable std::vector<PixelRect> damage_;
+    mutable std::vector<SDL_Texture*> doomed_;
+    mutable bool previousValid_ = false;
+    mutable std::int64_t pixelsRedrawn_ = 0;
+    mutable PixelRect appliedClip_{-1, -1, -1, -1};
     std::vector<SDL_Vertex> vertexScratch_;
     std::vector<int> indexScratch_;
     std::uint32_t lastTexture_ = 0;

@@ -145,12 +145,14 @@ void Texture::Update(const std::uint8_t* rgba) {
 }
 
 void Texture::Release() {
+    ++version_;
     // A texture of a renderer that is gone was freed with it; only a live one is destroyed here.
     if (generation_ == Renderer::ActiveGeneration()) {
-        if (native_) SDL_DestroyTexture(native_);
-        if (nearest_) SDL_DestroyTexture(nearest_);
+        Renderer* renderer = Renderer::Active();
+        if (native_) renderer->DestroyTexture(native_);
+        if (nearest_) renderer->DestroyTexture(nearest_);
         for (const Scaled& s : scaled_)
-            if (s.texture) SDL_DestroyTexture(s.texture);
+            if (s.texture) renderer->DestroyTexture(s.texture);
     }
     native_ = nullptr;
     nearest_ = nullptr;
@@ -221,7 +223,8 @@ SDL_Texture* Texture::NativeVariant(int x, int y, int w, int h, int width, int h
         auto oldest = scaled_.begin();
         for (auto it = scaled_.begin(); it != scaled_.end(); ++it)
             if (it->lastFrame < oldest->lastFrame) oldest = it;
-        if (oldest->texture) SDL_DestroyTexture(oldest->texture);
+        if (oldest->texture) Renderer::Active()->DestroyTexture(oldest->texture);
+        ++version_;
         *oldest = scaled_.back();
         scaled_.pop_back();
     }

@@ -34,6 +34,9 @@ public:
     int Height() const { return height_; }
     // Unique per texture; draw lists sort by it to batch draws of the same picture.
     std::uint32_t Id() const { return id_; }
+    // Changes whenever a texture of this picture on the renderer is made anew or goes, so that a
+    // draw of it can be told from an earlier one of other pixels.
+    std::uint32_t Version() const { return version_; }
     // The pixels, read from the file first when they are not in memory; null when unreadable.
     SDL_Surface* Surface();
     // Whether the pixels are in memory now.
@@ -81,6 +84,7 @@ private:
     int height_ = 0;
     std::uint32_t id_ = 0;
     bool queuedForRelease_ = false;
+    std::uint32_t version_ = 0;
 };
 
 }  // namespace Velm

@@ -218,6 +218,22 @@ TEST_F(SpriteRender, ScreenshotSavesAPng) {
     std::filesystem::remove(path);
 }
 
+// More stretched sizes of one picture than it keeps copies of, in one frame: each draw shows the
+// picture it asked for, even when its copy made way for another before the frame was shown.
+TEST_F(SpriteRender, ManySizesOfOnePictureInOneFrame) {
+    auto white = SolidSprite(16, 16, White);
+    for (int i = 0; i < 24; ++i) {
+        auto& r = AddSprite("dot", white, {-2.6f + 0.22f * i, 0, 0});
+        r.SetSize({0.1f + 0.004f * i, 0.1f + 0.004f * i});
+        r.SetColor(i % 2 ? Color{1, 0, 0, 1} : Color{0, 0, 1, 1});
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+        const Image shot = graphics.Capture();
+        for (int i = 0; i < 24; ++i)
+            EXPECT_EQ(PixelAtWorld(shot, {-2.6f + 0.22f * i, 0, 0}), i % 2 ? Red : Blue) << "sprite " << i << ", frame " << frame;
+    }
+}
+
 TEST_F(SpriteRender, FramesDrawAtTheEndOfEveryEngineFrame) {
     graphics.Attach(engine);
     Color32 seen{};

@@ -8,6 +8,8 @@
 #include "engine/core/VisibleChanges.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
@@ -112,7 +114,31 @@ TEST_F(Redraw, EveryKindOfVisibleChangeIsDrawn) {
     for (const auto& [what, change] : changes) {
         ASSERT_TRUE(Settle()) << "before " << what;
         EXPECT_EQ(FramesDrawnBy(change), 1) << what;
+        // Drawn again only where it changed (and where pictures got their steady copies on the
+        // frames after), the picture is the one a whole frame gives.
+        ASSERT_TRUE(Settle()) << "after " << what;
+        const Velm::Image partial = graphics.GetRenderer().ReadPixels();
+        graphics.GetRenderer().InvalidateAll();
+        FramesDrawnBy([&] { graphics.RequestDraw(); });
+        EXPECT_EQ(graphics.GetRenderer().PixelsRedrawn(), 540 * 960) << what;
+        const Velm::Image whole = graphics.GetRenderer().ReadPixels();
+        ASSERT_EQ(partial.Width(), whole.Width());
+        int differing = 0;
+        for (int y = 0; y < whole.Height(); ++y)
+            for (int x = 0; x < whole.Width(); ++x) differing += partial.GetPixel(x, y) == whole.GetPixel(x, y) ? 0 : 1;
+        EXPECT_EQ(differing, 0) << what;
     }
+}
+
+TEST_F(Redraw, AFrameRedrawsOnlyWhereItChanged) {
+    sprite->transform().SetLocalScale(0.3f);
+    ASSERT_TRUE(Settle());
+    FramesDrawnBy([&] { sprite->transform().SetPosition({0.5f, 0.5f, 0}); });
+    const std::int64_t moved = graphics.GetRenderer().PixelsRedrawn();
+    EXPECT_GT(moved, 0);
+    EXPECT_LT(moved, 540 * 960 / 20) << "a small sprite moved: its old and new places";
+    FramesDrawnBy([&] { camera->SetBackgroundColor({0.2f, 0.2f, 0.2f, 1}); });
+    EXPECT_EQ(graphics.GetRenderer().PixelsRedrawn(), 540 * 960) << "the whole background changed";
 }
 
 TEST_F(Redraw, ParticlesDrawEveryFrameTheyLiveAndThenStop) {
