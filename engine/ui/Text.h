@@ -107,7 +107,9 @@ public:
     void Draw(Renderer& renderer, float groupAlpha) override;
 
     // Internal: the canvas pass hands each graphic its canvas's scale factor.
+    // Every pass hands it over again; only a new scale is a change to draw.
     void SetCanvasScale(float scale) {
+        if (scale == canvasScale_) return;
         canvasScale_ = scale;
         VisibleChanges::Mark();
     }

@@ -89,6 +89,15 @@ TEST_F(Redraw, AFrameWithoutVisibleChangesIsNotDrawnAgain) {
               0);
 }
 
+// The event system looks under the pointer every frame; that pass over the canvas's texts is no
+// change to draw.
+TEST_F(Redraw, ThePointerPassOverTextsDrawsNothing) {
+    GameObject::Create("EventSystem").AddComponent<UI::EventSystem>();
+    ASSERT_TRUE(Settle());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(FramesDrawnBy([] {}), 0) << "frame " << i;
+    EXPECT_EQ(FramesDrawnBy([&] { caption->SetText("Level 2"); }), 1);
+}
+
 TEST_F(Redraw, EveryKindOfVisibleChangeIsDrawn) {
     const std::vector<std::pair<std::string, std::function<void()>>> changes = {
         {"sprite moved", [&] { sprite->transform().SetPosition({1, 0, 0}); }},
