@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/SafeArea.h"
 
 namespace Quillmoor {
 
@@ -37,8 +38,33 @@ void CameraController::Fit() {
     const int height = Velm::Screen::Height();
     fittedScreenWidth_ = width;
     fittedScreenHeight_ = height;
-    const auto size = OrthographicSizeFor(gridWidth_, gridHeight_, {static_cast<float>(width), static_cast<float>(height)});
-    if (mainCam && size) mainCam->SetOrthographicSize(*size);
+    const Velm::Vector2 screen{static_cast<float>(width), static_cast<float>(height)};
+    const auto size = OrthographicSizeFor(gridWidth_, gridHeight_, screen);
+    if (!mainCam || !size) return;
+    if (!baseKnown_) {
+        basePosition_ = activeShakes_ > 0 ? restPosition_ : transform().LocalPosition();
+        baseKnown_ = true;
+    }
+    // A notch or a system bar covers part of the screen and the screen's bars move out of it: the
+    // view widens so that the uncovered band shows what the whole screen would, centred on it.
+    float half = *size;
+    Velm::Vector3 position = basePosition_;
+    const Velm::Rect safe = Velm::UI::SafeArea::Get(screen);
+    if (safe.height > 0 && safe.height < screen.y) {
+        half = *size * screen.y / safe.height;
+        const float centreBelowPixels = screen.y * 0.5f - (safe.y + safe.height * 0.5f);
+        position.y += centreBelowPixels * 2.0f * half / screen.y;
+    }
+    mainCam->SetOrthographicSize(half);
+    if (activeShakes_ > 0) restPosition_ = position;
+    else transform().SetLocalPosition(position);
+    if (backdrop && backdropSize.x > 0 && backdropSize.y > 0) {
+        const float viewHeight = 2.0f * half, viewWidth = viewHeight * screen.x / screen.y;
+        const float cover = std::max({1.0f, viewWidth / backdropSize.x, viewHeight / backdropSize.y});
+        backdrop->SetLocalScale({cover, cover, 1.0f});
+        const Velm::Vector3 at = backdrop->LocalPosition();
+        backdrop->SetLocalPosition({position.x, position.y, at.z});
+    }
 }
 
 void CameraController::LateUpdate() {

@@ -8,6 +8,7 @@
 
 namespace Velm {
 class Camera;
+class Transform;
 }
 
 namespace Quillmoor {
@@ -23,6 +24,10 @@ public:
     float shakeAmount = 0.25f;   // largest offset, world units
     float decreaseFactor = 1.5f; // budget used per second; 0 or less: the budget is seconds
     Velm::Camera* mainCam = nullptr;
+    // A picture that must fill the whole view (the scene's backdrop), and its size at scale 1 in
+    // world units; a fit that widens the view scales it up and centres it on the camera.
+    Velm::Transform* backdrop = nullptr;
+    Velm::Vector2 backdropSize{};
 
     // The orthographic half-height that shows a grid of unit cells with the margin on a screen of
     // that size in pixels; nothing for a screen without size.
@@ -54,6 +59,8 @@ private:
     int fittedScreenHeight_ = 0;
     int activeShakes_ = 0;
     Velm::Vector3 restPosition_{};
+    bool baseKnown_ = false;
+    Velm::Vector3 basePosition_{};  // where the scene put the camera, before any safe-area shift
 };
 
 }  // namespace Quillmoor

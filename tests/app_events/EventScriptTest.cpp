@@ -11,6 +11,7 @@
 
 #include "engine/app/EventScript.h"
 #include "engine/input/KeyCode.h"
+#include "engine/ui/SafeArea.h"
 #include "support/TempFolder.h"
 #include "tests/app_events/WinScript.h"
 
@@ -187,7 +188,28 @@ double BandDifference(const std::vector<unsigned char>& a, const std::vector<uns
     return n ? sum / static_cast<double>(n) : 0;
 }
 
-TEST(EventScriptRun, ANotchedPhoneMovesTheBarsAndLeavesTheBoard) {
+// Mean difference, over rows [top, bottom) of the notched picture, between it and the plain
+// picture squeezed into the band between the insets (nearest pixel).
+double SqueezedDifference(const std::vector<unsigned char>& plain, const std::vector<unsigned char>& notched, int width,
+                          int height, float insetTop, float insetBottom, int top, int bottom) {
+    const float scale = static_cast<float>(height) / (static_cast<float>(height) - insetTop - insetBottom);
+    double sum = 0;
+    std::size_t n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int px = static_cast<int>(std::lround(width * 0.5f + (static_cast<float>(x) - width * 0.5f) * scale));
+            const int py = static_cast<int>(std::lround((static_cast<float>(y) - insetTop) * scale));
+            if (px < 0 || px >= width || py < 0 || py >= height) continue;
+            for (int c = 0; c < 3; ++c, ++n) {
+                const auto i = static_cast<std::size_t>((y * width + x) * 3 + c);
+                const auto j = static_cast<std::size_t>((py * width + px) * 3 + c);
+                sum += std::abs(static_cast<int>(notched[i]) - static_cast<int>(plain[j]));
+            }
+        }
+    return n ? sum / static_cast<double>(n) : 0;
+}
+
+TEST(EventScriptRun, ANotchedPhoneMovesTheBarsAndFramesTheBoardBetweenThem) {
     VelmTest::TempFolder folder;
     const auto script = [&](const std::string& tag) {
         return "at 1.6 click 270 570\nat 4 click 192 600\nat 4.5 click 270 565\nat 7.5 click 270 200\nat 8 click 270 200\n"
@@ -203,10 +225,14 @@ TEST(EventScriptRun, ANotchedPhoneMovesTheBarsAndLeavesTheBoard) {
     ASSERT_EQ(h, 960);
     ASSERT_EQ(plain.size(), notched.size());
     // The top bar moves below the notch and the booster row above the gesture bar; the board
-    // between them is where it was.
+    // and the customers are the plain picture squeezed into the band left between them, so the
+    // bars cover neither the orders nor the tray.
     EXPECT_GT(BandDifference(plain, notched, w, 20, 70), 20.0);
     EXPECT_GT(BandDifference(plain, notched, w, 900, 940), 20.0);
-    EXPECT_LT(BandDifference(plain, notched, w, 420, 700), 2.0);
+    const auto insets = Velm::UI::SafeArea::NotchedPhone({540, 960});
+    const double squeezed = SqueezedDifference(plain, notched, w, h, insets.top, insets.bottom, 380, 720);
+    EXPECT_LT(squeezed, 0.5 * BandDifference(plain, notched, w, 380, 720));
+    EXPECT_LT(squeezed, 12.0);
 }
 
 TEST(EventScriptRun, AHeadlessScriptWithoutQuitEndsAfterItsLastCommand) {

@@ -107,6 +107,8 @@ IngameManager& BuildIngameScene(Velm::Scene&, const IngameSceneSettings& s) {
     background.transform().SetPosition({s.cameraPosition.x, s.cameraPosition.y, 0});
     auto& backgroundPicture = background.AddComponent<Velm::SpriteRenderer>();
     backgroundPicture.SetSize(s.backgroundSize);
+    cameraController.backdrop = &background.transform();
+    cameraController.backdropSize = s.backgroundSize;
     backgroundPicture.SetSortingLayer(s.backgroundLayer);
 
     EnsureSoundManager();
