@@ -3,6 +3,7 @@
 #include "app/templates/screens/ScreenTemplates.h"
 #include "app/templates/services/LeaderboardManagerTemplate.h"
 #include "app/templates/sound/SoundManagerTemplate.h"
+#include "app/templates/store/IAPManagerTemplate.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -29,6 +30,7 @@ void BuildServices() {
     const ProgressManagers progress = AddProgressManagers(holder.transform());
     services.coinManager = progress.coins;
     services.dailyRewardManager = progress.rewards;
+    services.iapManager = &AddIAPManager(Velm::GameObject::Create("IAPManager", &holder.transform()));
 }
 
 void BuildViews() {
@@ -37,6 +39,7 @@ void BuildViews() {
     o.AddComponent<Velm::UI::Canvas>();
     o.AddComponent<Velm::UI::CanvasScaler>().SetMatchWidthOrHeight(kMatchHeight);
     auto& views = o.AddComponent<ViewManager>();
+    views.iapViewTemplate = IAPViewTemplate();
     views.homeViewTemplate = HomeViewTemplate();
     views.loadingViewTemplate = LoadingViewTemplate();
     views.ingameViewTemplate = IngameViewTemplate();

@@ -1,21 +1,29 @@
 #include "game/progress/HostSessionLink.h"
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 
 #include "engine/core/Log.h"
+#include "game/progress/CoinManager.h"
 #include "game/progress/PlayerDataHandler.h"
 #include "game/progress/PlayerDataHost.h"
 #include "engine/core/GameObject.h"
+#include "game/screens/IngameViewController.h"
 #include "game/screens/LoadingManager.h"
 #include "game/screens/ServicesManager.h"
 #include "game/screens/ViewManager.h"
+#include "game/screens/shop/IAPViewController.h"
 #include "game/ui/toast/ToastOverlay.h"
 #include "host/session/VeskSdk.h"
+#include "host/store/IAPManager.h"
+#include "host/store/VeskRewards.h"
 
 namespace Quillmoor {
 namespace {
+
+using OrvexSDK::IAPManager;
+
+IAPManager* Store() { return ServicesManager::Instance ? ServicesManager::Instance->IAPManager() : nullptr; }
 
 auto OpenPurchase(PlayerData& data, const std::string& purchaseId) {
     return std::find_if(data.ListOpenPurchase.begin(), data.ListOpenPurchase.end(),
@@ -72,19 +80,44 @@ bool HostSessionLink::WasGranted(const std::string& transactionKey) {
            data.ListGrantedTransaction.end();
 }
 
-bool HostSessionLink::Grant(int coins, const std::string& /*rewardJson*/, const std::string& transactionKey,
-                            const std::string& purchaseId, bool /*live*/) {
-    if (coins <= 0 || transactionKey.empty()) return false;
+bool HostSessionLink::Grant(int coins, const std::string& rewardJson, const std::string& transactionKey,
+                            const std::string& purchaseId, bool live) {
+    if (transactionKey.empty()) return false;
     // The coins before the grant come through the handler's cache, so the save moves the wallet
     // time forward and the cloud merge sees the newer coins.
-    PlayerDataHandler::GetTotalCoin();
+    const int previous = PlayerDataHandler::GetTotalCoin();
     PlayerData data = PlayerDataHandler::Load();
-    if (data.TotalCoins > std::numeric_limits<int>::max() - coins) return false;
-    data.TotalCoins += coins;
+    OrvexSDK::VeskRewards::Counters counters{data.TotalCoins,          data.CurrentSwapCount,      data.CurrentHammerCount,
+                                             data.CurrentCoolerCount,  data.CurrentDisruptorCount, data.CurrentBasketCount};
+    if (!OrvexSDK::VeskRewards::Grant(coins, rewardJson, counters)) return false;
+    data.TotalCoins = counters[0];
+    data.CurrentSwapCount = counters[1];
+    data.CurrentHammerCount = counters[2];
+    data.CurrentCoolerCount = counters[3];
+    data.CurrentDisruptorCount = counters[4];
+    data.CurrentBasketCount = counters[5];
     data.ListGrantedTransaction.push_back(transactionKey);
     if (const auto it = OpenPurchase(data, purchaseId); it != data.ListOpenPurchase.end()) data.ListOpenPurchase.erase(it);
     PlayerDataHandler::SaveData(data, false, true);
+    // Only the player's own purchase of this run shows the gain; others just update the display.
+    if (ServicesManager::Instance && CoinManager::Instance) CoinManager::Instance->RefreshBalance(live, previous);
+    if (ViewManager::Instance)
+        if (IngameViewController* ingame = ViewManager::Instance->IngameViewController();
+            ingame && ingame->gameObject().ActiveInHierarchy())
+            ingame->RefreshBoostAmounts();
     return true;
+}
+
+void HostSessionLink::RefreshButtons() {
+    if (IAPManager* store = Store()) store->RefreshButtons();
+}
+
+void HostSessionLink::PurchasedProduct(const std::string& productId) {
+    IAPManager* store = Store();
+    if (!store || !ViewManager::Instance) return;
+    auto* shop = dynamic_cast<IAPViewController*>(ViewManager::Instance->ScreenOf(ViewType::IAP_VIEW));
+    if (!shop || !shop->gameObject().ActiveInHierarchy()) return;
+    if (const OrvexSDK::IAPProductRef product = store->FindProduct(productId)) shop->OnPurchasedProduct(product);
 }
 
 }  // namespace Quillmoor

@@ -18,6 +18,8 @@ public:
     void DestroyPersistentObjects() override;
     void ShowToast(const std::string& message) override;
     void HideAllToasts() override;
+    void RefreshButtons() override;
+    void PurchasedProduct(const std::string& productId) override;
     void RememberPurchase(const std::string& purchaseId, const std::string& productId, int coins) override;
     void ForgetPurchase(const std::string& purchaseId) override;
     int RememberedCoins(const std::string& purchaseId) override;

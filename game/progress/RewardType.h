@@ -1,17 +1,10 @@
 #pragma once
 
-#include <cstdint>
+#include "host/store/RewardType.h"
 
 namespace Quillmoor {
 
-// What a store product grants. The value 1 is not used.
-enum class RewardType : std::int32_t {
-    Coins = 0,
-    Swap = 2,
-    Hammer = 3,
-    Cooler = 4,
-    Disruptor = 5,
-    Basket = 6,
-};
+// What a store product or a daily reward grants; shared with the store catalogue.
+using RewardType = OrvexSDK::RewardType;
 
 }  // namespace Quillmoor

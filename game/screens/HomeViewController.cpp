@@ -38,6 +38,11 @@ void HomeViewController::OnClickLeaderboardButton() {
     if (ViewManager::Instance) ViewManager::Instance->OnShowView(ViewType::LEADERBOARD_VIEW);
 }
 
+void HomeViewController::OnClickShopButton() {
+    PlayButtonSound();
+    if (ViewManager::Instance) ViewManager::Instance->OnShowView(ViewType::IAP_VIEW);
+}
+
 void HomeViewController::OnClickPlayButton() {
     PlayButtonSound();
     LoadScene(playScene, 0.25f);

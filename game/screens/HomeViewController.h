@@ -29,6 +29,7 @@ public:
     void OnClickPlayButton();
     // Opens the leaderboard (its place until the settings panel exists).
     void OnClickLeaderboardButton();
+    void OnClickShopButton();
 };
 
 }  // namespace Quillmoor

@@ -2,11 +2,14 @@
 
 #include "engine/core/Component.h"
 
+namespace OrvexSDK {
+class IAPManager;
+}
+
 namespace Quillmoor {
 
 class CoinManager;
 class DailyRewardManager;
-class IAPManager;
 class LeaderboardManager;
 class NotificationManager;
 class ShareManager;
@@ -20,7 +23,7 @@ public:
     static ServicesManager* Instance;
 
     // Editor-supplied; a manager this build does not have stays null.
-    Quillmoor::IAPManager* iapManager = nullptr;
+    OrvexSDK::IAPManager* iapManager = nullptr;
     Quillmoor::SoundManager* soundManager = nullptr;
     Quillmoor::CoinManager* coinManager = nullptr;
     Quillmoor::ShareManager* shareManager = nullptr;
@@ -28,7 +31,7 @@ public:
     Quillmoor::LeaderboardManager* leaderboardManager = nullptr;
     Quillmoor::NotificationManager* notificationManager = nullptr;
 
-    Quillmoor::IAPManager* IAPManager() const { return iapManager; }
+    OrvexSDK::IAPManager* IAPManager() const { return iapManager; }
     Quillmoor::SoundManager* SoundManager() const { return soundManager; }
     Quillmoor::CoinManager* CoinManager() const { return coinManager; }
     Quillmoor::ShareManager* ShareManager() const { return shareManager; }

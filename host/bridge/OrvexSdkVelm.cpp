@@ -203,11 +203,11 @@ void OrvexSdkVelm::OnHostDestroy() {
     if (_bridge) _bridge->onHostDestroy();
 }
 
-void OrvexSdkVelm::RequestStoreCatalog(std::function<void(const std::string&)> completed) {
-    if (!completed) return;
+std::string OrvexSdkVelm::RequestStoreCatalog(std::function<void(const std::string&)> completed) {
+    if (!completed) return "";
     if (!_bridge) {
         QueueNotReady(std::move(completed));
-        return;
+        return "";
     }
     const std::string requestId = Velm::Crypto::NewGuid();
     auto proxy = std::make_shared<StoreCatalogProxy>(requestId, completed, BridgeEpoch());
@@ -223,6 +223,20 @@ void OrvexSdkVelm::RequestStoreCatalog(std::function<void(const std::string&)> c
         // The host may have answered before it threw; the proxy completes once either way.
         proxy->Complete(std::string(StoreCatalogNotReadyJson));
     }
+    return requestId;
+}
+
+void OrvexSdkVelm::CancelStoreCatalogRequest(const std::string& requestId) {
+    std::shared_ptr<StoreCatalogProxy> proxy;
+    {
+        std::lock_guard<std::mutex> guard(proxiesLock);
+        const auto it = std::find_if(StoreCatalogProxies.begin(), StoreCatalogProxies.end(),
+                                     [&](const auto& p) { return p->RequestId() == requestId; });
+        if (it == StoreCatalogProxies.end()) return;
+        proxy = *it;
+        StoreCatalogProxies.erase(it);
+    }
+    proxy->Cancel();
 }
 
 std::size_t OrvexSdkVelm::PendingStoreCatalogRequests() {

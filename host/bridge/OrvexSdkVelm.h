@@ -80,8 +80,11 @@ public:
     static void OnHostDestroy();
 
     // Asks the host for the store catalogue. `completed` runs exactly once, on the main thread at
-    // a later frame, with the host's answer or the not-ready answer.
-    static void RequestStoreCatalog(std::function<void(const std::string&)> completed);
+    // a later frame, with the host's answer or the not-ready answer, unless the request is
+    // cancelled first. Returns the request's id ("" when there is no host to ask).
+    static std::string RequestStoreCatalog(std::function<void(const std::string&)> completed);
+    // Gives up waiting for a request: its proxy is dropped and a later answer is ignored.
+    static void CancelStoreCatalogRequest(const std::string& requestId);
     // Catalogue requests still waiting for their answer.
     static std::size_t PendingStoreCatalogRequests();
 

@@ -21,6 +21,8 @@ public:
     // Completes with `resultJson` on the main thread unless already completed; true when this call
     // completed it.
     bool Complete(const std::string& resultJson);
+    // The game stopped waiting: nothing is delivered from now on.
+    void Cancel() { completed_.store(true, std::memory_order_release); }
 
 private:
     const std::string _requestId;

@@ -316,6 +316,7 @@ void VeskSdk::CompletePurchase(const Velm::Json& report) {
 }
 
 void VeskSdk::EndPurchase(const std::string& message) {
+    if (activePurchase_) Velm::Log::Info("purchase_ended message=\"" + message + "\"");
     activePurchase_.reset();
     clickedCard_.reset();
     if (Link()->ServicesExist()) Link()->RefreshButtons();

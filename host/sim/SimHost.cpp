@@ -273,7 +273,9 @@ std::optional<SimHost::Product> SimHost::FindProduct(const std::string& productI
         const Velm::Json* rewards = Velm::JsonGetObject(item, "rewards");
         if (!rewards) return std::nullopt;
         return Product{productId, Velm::JsonGetString(item, "title").value_or(productId),
-                       Velm::JsonGetString(item, "priceUsd").value_or(""), Velm::DumpJson(*rewards)};
+                       Velm::JsonGetString(item, "priceUsd").value_or(""),
+                       // Only the extras: the game pays the pack's own coins from its catalogue.
+                       item.contains("extraRewards") ? Velm::DumpJson(item.at("extraRewards")) : std::string()};
     }
     return std::nullopt;
 }

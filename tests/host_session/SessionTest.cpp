@@ -218,7 +218,7 @@ TEST_F(SessionTest, ARepeatedTransactionIsGrantedOnceAndAnEmptyKeyGrantsNothing)
     data.ListOpenPurchase.push_back({"earlier-run", "quillmoor.coins.stack", 500});
     PlayerDataHandler::SaveData(data, false, false);
     const std::string report =
-        R"({"transactionKey":"tk-1","clientPurchaseId":"earlier-run","productId":"quillmoor.coins.stack","rewardJson":"{\"1\":500}"})";
+        R"({"transactionKey":"tk-1","clientPurchaseId":"earlier-run","productId":"quillmoor.coins.stack","rewardJson":""})";
     run.Session().Handle("PurchaseVerified", report);
     run.Session().Handle("PurchaseVerified", report);
     run.Session().Handle("PurchaseVerified", R"({"transactionKey":"","clientPurchaseId":"earlier-run","rewardJson":"{\"1\":500}"})");

@@ -205,7 +205,7 @@ TEST_F(SimHostTest, ScriptedPurchaseAnswersBecomeTheirEvents) {
     const Velm::Json verified = device.PayloadJson("PurchaseVerified");
     EXPECT_EQ(verified["clientPurchaseId"], "c6");
     EXPECT_EQ(verified["productId"], "quillmoor.coins.pouch");
-    EXPECT_EQ(verified["rewardJson"], R"({"1":3000})");
+    EXPECT_EQ(verified["rewardJson"], "") << "extras only: the pack's coins come from the game's catalogue";
     EXPECT_EQ(verified["transactionKey"].get<std::string>().size(), 32u);
 }
 
@@ -229,7 +229,7 @@ TEST_F(SimHostTest, UnfinishedPurchasesAreDeliveredAgainAtTheNextStart) {
         EXPECT_EQ(restarted.PayloadJson("PurchaseVerified", 0)["transactionKey"], bought);
         EXPECT_EQ(restarted.PayloadJson("PurchaseVerified", 0)["source"], "recovery");
         EXPECT_EQ(restarted.PayloadJson("PurchaseVerified", 1)["clientPurchaseId"], "c2");
-        EXPECT_EQ(restarted.PayloadJson("PurchaseVerified", 1)["rewardJson"], R"({"1":7000})");
+        EXPECT_EQ(restarted.PayloadJson("PurchaseVerified", 1)["productId"], "quillmoor.coins.vault");
         pending = restarted.PayloadJson("PurchaseVerified", 1)["transactionKey"];
         OrvexSdkVelm::FinishPurchase(bought, true);
         OrvexSdkVelm::FinishPurchase(pending, false);  // not handled: stays

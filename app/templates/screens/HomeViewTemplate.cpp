@@ -25,6 +25,8 @@ constexpr float kPlayAboveMiddle = -180;
 constexpr UiKit::Picture kLeaderboard{"UI/ButtonYellow", 48};
 constexpr UiKit::Picture kTrophy{"UI/Trophy"};
 constexpr Velm::Vector2 kLeaderboardSize{200, 160};
+constexpr UiKit::Picture kShopButton{"UI/ButtonBlue", 48};
+constexpr UiKit::Picture kShopIcon{"UI/Shop"};
 }  // namespace
 
 Velm::Template HomeViewTemplate() {
@@ -68,6 +70,11 @@ Velm::Template HomeViewTemplate() {
         UiKit::Icon(leaderboard, kTrophy, 0.7f);
         leaderboardButton.OnClick().Connect([&screen] { screen.OnClickLeaderboardButton(); });
         screen.leaderboardButtonTrans = &leaderboard;
+
+        RectTransform& shop = UiKit::Place("ShopButton", root.transform(), {0.5f, 0.5f}, {0.5f, 0.5f},
+                                           {0, kPlayAboveMiddle - kPlaySize.y - 60 - kLeaderboardSize.y - 40}, kLeaderboardSize);
+        UiKit::Button(shop, kShopButton, Velm::Color::FromRgb(0x2F9BF0)).OnClick().Connect([&screen] { screen.OnClickShopButton(); });
+        UiKit::Icon(shop, kShopIcon, 0.7f);
     });
 }
 

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace OrvexSDK {
+
+enum class IAPProductType { Consumable = 0, NonConsumable = 1 };
+
+}  // namespace OrvexSDK
