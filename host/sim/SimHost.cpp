@@ -295,6 +295,15 @@ bool SimHost::startConsumablePurchase(const std::string& productId, const std::s
     }
     Emit(SdkEvents::PaymentUiStateChanged, Json::Object({"canUsePayments", false}));
     Emit(SdkEvents::PurchaseStarted, Json::Object({"clientPurchaseId", clientPurchaseId, "productId", productId}));
+    if (scripted && Latency().count() == 0) {
+        // Test mode answers as the dialog would, on the main loop's next pass: a run with fixed
+        // frames then sees the answer on the same frame every time, however busy the machine is.
+        std::weak_ptr<SimHost> self = weak_from_this();
+        VelmMainThreadDispatcher::Enqueue([self, answer = *scripted, product = *product, clientPurchaseId] {
+            if (auto host = self.lock()) host->ResolvePurchase(answer, product, clientPurchaseId);
+        });
+        return true;
+    }
     if (scripted || !Velm::MessageDialog::Available()) {
         const std::string answer = scripted.value_or("buy");
         worker_.Post([this, answer, product = *product, clientPurchaseId] { ResolvePurchase(answer, product, clientPurchaseId); },

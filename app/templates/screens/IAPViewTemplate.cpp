@@ -61,8 +61,12 @@ Velm::Template CardTemplate() {
         UiKit::Image(rect, kCard, kCream).SetRaycastTarget(false);
         auto& card = root.AddComponent<IAPProductController>();
 
-        card.productNameText = &UiKit::Text(UiKit::Fill("ProductName", root.transform(), 240, 130, 330, 20), "", 52, kInk,
+        card.productNameText = &UiKit::Text(UiKit::Fill("ProductName", root.transform(), 240, 130, 330, 20), "", 46, kInk,
                                             Velm::TextAnchor::MiddleLeft, true);
+        // Long titles shrink to one line rather than wrap into the amount.
+        card.productNameText->SetResizeTextForBestFit(true);
+        card.productNameText->SetResizeTextMinSize(24);
+        card.productNameText->SetResizeTextMaxSize(46);
         RectTransform& coins = UiKit::Fill("CoinProductPanel", root.transform(), 20, 20, 330, 20);
         card.coinProductIcon = &UiKit::Image(UiKit::Place("Icon", coins.transform(), {0, 0.5f}, {0, 0.5f}, {0, 0}, {200, 200}), kCoin,
                                              Velm::Color::FromRgb(0xFFC21C));
@@ -150,11 +154,12 @@ Velm::Template IAPViewTemplate() {
         header.SetPivot({0.5f, 0});
         header.SetSizeDelta({0, kHeaderHeight});
         header.SetAnchoredPosition({0, 0});
-        UiKit::Icon(header, kShop, 0.75f, {-300, 0});
-        UiKit::Text(UiKit::Fill("Title", header.transform(), 220, 0, 420, 0), "Shop", 96, Velm::Color::White(),
+        UiKit::Icon(header, kShop, 0.75f, {-330, 0});
+        UiKit::Text(UiKit::Fill("Title", header.transform(), 200, 0, 520, 0), "Shop", 96, Velm::Color::White(),
                     Velm::TextAnchor::MiddleLeft, true)
             .SetOutline(5, kInk);
-        RectTransform& coinBox = UiKit::Place("CoinBox", header.transform(), {1, 0.5f}, {1, 0.5f}, {0, 0}, {400, 120});
+        // Left of the close button in the screen's top right corner.
+        RectTransform& coinBox = UiKit::Place("CoinBox", header.transform(), {1, 0.5f}, {1, 0.5f}, {-150, 0}, {360, 120});
         UiKit::Image(coinBox, kCard, kCream).SetRaycastTarget(false);
         RectTransform& coinIcon = UiKit::Place("CoinIcon", coinBox.transform(), {0, 0.5f}, {0, 0.5f}, {14, 0}, {96, 96});
         UiKit::Image(coinIcon, kCoin, Velm::Color::FromRgb(0xFFC21C)).SetRaycastTarget(false);

@@ -113,6 +113,8 @@ void IAPViewController::OnPurchasedProduct(OrvexSDK::IAPProductRef product) {
     if (!product) return;
     purchasedProduct = std::move(product);
     for (PurchasedItemController* line : listPurchasedItemController.Items()) line->gameObject().SetActive(false);
+    // A second purchase in one visit waits for its lines like the first.
+    Show(confirmButton, false);
     Show(confirmPanel, true);
     StartSequence(CRConfirm());
 }
