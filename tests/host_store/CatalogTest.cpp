@@ -280,7 +280,9 @@ TEST_F(StoreFetchTest, RetriesAnUnreachableHostTwiceAndGivesUpOnOtherAnswers) {
         const float started = Velm::Time::RealTimeSinceStart();
         ASSERT_TRUE(run.RunUntil([&] { return !run.store->Fetching(); })) << c.script;
         EXPECT_EQ(run.store->Revision(), c.revision) << c.script;
-        if (c.revision == 2) EXPECT_GE(Velm::Time::RealTimeSinceStart() - started, 3.0f) << "waits 1 s, then 2 s";
+        if (c.revision == 2) {
+            EXPECT_GE(Velm::Time::RealTimeSinceStart() - started, 3.0f) << "waits 1 s, then 2 s";
+        }
     }
 }
 
