@@ -10,8 +10,10 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/audio/SoundManager.h"
+#include "game/screens/BackKeyController.h"
 #include "game/screens/ServicesManager.h"
 #include "game/screens/ViewManager.h"
+#include "game/services/ShareManager.h"
 
 namespace Quillmoor {
 
@@ -19,6 +21,8 @@ namespace {
 // The canvas keeps the reference height, as the world camera does, so that the in-game bars sit
 // where the board leaves room at every window shape.
 constexpr float kMatchHeight = 1;
+// The game's store page, which the rate-app buttons open.
+constexpr const char* kStorePage = "https://play.google.com/store/apps/details?id=com.quillmoor.game";
 
 void BuildServices() {
     auto& holder = Velm::GameObject::Create("ServicesManager");
@@ -28,6 +32,9 @@ void BuildServices() {
     services.soundManager = &AddSoundManager(Velm::GameObject::Create("SoundManager", &holder.transform()));
     services.leaderboardManager = &AddLeaderboardManager(Velm::GameObject::Create("LeaderboardManager", &holder.transform()));
     const ProgressManagers progress = AddProgressManagers(holder.transform());
+    auto& share = Velm::GameObject::Create("ShareManager", &holder.transform()).AddComponent<ShareManager>();
+    share.appUrl = kStorePage;
+    services.shareManager = &share;
     services.coinManager = progress.coins;
     services.dailyRewardManager = progress.rewards;
     services.iapManager = &AddIAPManager(Velm::GameObject::Create("IAPManager", &holder.transform()));
@@ -40,12 +47,14 @@ void BuildViews() {
     o.AddComponent<Velm::UI::CanvasScaler>().SetMatchWidthOrHeight(kMatchHeight);
     auto& views = o.AddComponent<ViewManager>();
     views.iapViewTemplate = IAPViewTemplate();
+    o.AddComponent<BackKeyController>();
     views.homeViewTemplate = HomeViewTemplate();
     views.loadingViewTemplate = LoadingViewTemplate();
     views.ingameViewTemplate = IngameViewTemplate();
     views.leaderboardViewTemplate = LeaderboardViewTemplate();
     views.endGameViewTemplate = EndGameViewTemplate();
     views.levelViewTemplate = LevelViewTemplate();
+    views.dailyRewardViewTemplate = DailyRewardViewTemplate();
     views.eventSystemTemplate = Velm::Template("EventSystem", [](Velm::GameObject& e) { e.AddComponent<Velm::UI::EventSystem>(); });
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
@@ -217,6 +218,13 @@ void GameApp::PumpEvents() {
             case SDL_WINDOWEVENT:
                 HandleWindowEvent(event);
                 break;
+            case SDL_KEYDOWN:
+                // F11 or Alt+Enter: full screen on the desktop's own mode, and back.
+                if (!event.key.repeat && !options_.headless &&
+                    (event.key.keysym.sym == SDLK_F11 ||
+                     ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT))))
+                    ToggleFullScreen();
+                break;
             case SDL_APP_WILLENTERBACKGROUND:
                 engine_->SetPaused(true);
                 break;
@@ -229,6 +237,19 @@ void GameApp::PumpEvents() {
         InputSystem::ProcessEvent(event);
         events_.Emit(event);
     }
+}
+
+void GameApp::ToggleFullScreen() {
+    SDL_Window* window = graphics_ ? graphics_->Window() : nullptr;
+    if (!window) return;
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        Log::Warning(std::string("Cannot switch full screen: ") + SDL_GetError());
+}
+
+bool GameApp::FullScreen() const {
+    SDL_Window* window = graphics_ ? graphics_->Window() : nullptr;
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void GameApp::HandleWindowEvent(const SDL_Event& event) {

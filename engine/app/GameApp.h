@@ -40,6 +40,8 @@ public:
     bool Ok() const { return ok_; }
     int ExitCode() const { return exitCode_; }
     const AppOptions& Options() const { return options_; }
+    // Whether the window covers the screen (F11 or Alt+Enter switches).
+    bool FullScreen() const;
     Engine& GetEngine() const { return *engine_; }
     Graphics& GetGraphics() const { return *graphics_; }
 
@@ -62,6 +64,7 @@ public:
 private:
     void Start();
     void PumpEvents();
+    void ToggleFullScreen();
     void HandleWindowEvent(const SDL_Event& event);
     void Pace(std::uint64_t frameStart);
     void RefreshVisible();

@@ -22,10 +22,22 @@ AppState& State() {
     return state;
 }
 
-std::filesystem::path ExecutableDirectory() {
+std::filesystem::path ExecutablePath() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
+    return ec ? std::filesystem::current_path() / "app" : exe;
+}
+
+// Beside the binary in a build tree (bin/../resources); installed, under the prefix's share
+// folder named after the binary (bin/../share/NAME/resources).
+std::filesystem::path DefaultResourceRoot() {
+    const std::filesystem::path exe = ExecutablePath();
+    const auto beside = (exe.parent_path() / ".." / "resources").lexically_normal();
+    std::error_code ec;
+    if (std::filesystem::is_directory(beside, ec)) return beside;
+    const auto installed = (exe.parent_path() / ".." / "share" / exe.filename() / "resources").lexically_normal();
+    if (std::filesystem::is_directory(installed, ec)) return installed;
+    return beside;
 }
 
 const char* Env(const char* name) {
@@ -65,7 +77,7 @@ const std::filesystem::path& Application::ResourceRoot() {
         if (const char* r = Env("QUILLMOOR_RESOURCE_ROOT"))
             s.resourceRoot = r;
         else
-            s.resourceRoot = (ExecutableDirectory() / ".." / "resources").lexically_normal();
+            s.resourceRoot = DefaultResourceRoot();
     }
     return s.resourceRoot;
 }

@@ -52,14 +52,15 @@ public:
     // The share of flight `index` when `amount` is paid in `flights` flights: the shares add up
     // to the amount.
     static int ShareOf(int amount, int flights, int index);
+    // The anchored position that puts `rect` at a screen point in its parent's coordinates; false
+    // when it has no parent rectangle or the point cannot be mapped.
+    static bool AnchoredAt(Velm::UI::RectTransform& rect, Velm::Vector2 screenPoint, Velm::Vector2& anchored);
 
 protected:
     void Awake() override;
     void OnDestroy() override;
 
 private:
-    // The anchored position that puts `rect`, a child of root, at a screen point.
-    bool AnchoredAt(Velm::UI::RectTransform& rect, Velm::Vector2 screenPoint, Velm::Vector2& anchored);
     void Land(int share);
 };
 

@@ -32,6 +32,9 @@ public:
 
     virtual void OnShow() {}
     virtual void OnClose() {}
+    // Escape or the back button while the screen is on show: close an open panel or go back a
+    // screen. False when the screen has nowhere to go back to.
+    virtual bool OnBackKey() { return false; }
 
     // Slides the panel's anchored position from startPos to endPos. A panel that already rests at
     // endPos (rounded to whole units) is left there and the callback runs at once.

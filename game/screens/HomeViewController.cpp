@@ -3,9 +3,14 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/RandomGenerator.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/progress/CoinManager.h"
 #include "game/progress/PlayerDataHandler.h"
+#include "game/screens/SettingPanelController.h"
 #include "game/screens/ViewManager.h"
 
 namespace Quillmoor {
@@ -21,21 +26,59 @@ void HomeViewController::OnShow() {
     }
     ScaleRectTransform(gameNameTrans, {0, 0}, {1, 1}, 1.0f);
     ScaleRectTransform(playButtonTrans, {0, 0}, {1, 1}, 0.5f);
+    Unsubscribe();
+    if (CoinManager* coins = CoinManager::Instance)
+        coinSubscription_ = coins->TotalCoinChanged.Connect([this](int total) {
+            if (totalCoinsText) totalCoinsText->SetText(std::to_string(total));
+        });
     if (currentLevelText) currentLevelText->SetText("Level: " + std::to_string(PlayerDataHandler::GetCurrentLevel()));
     if (totalCoinsText) totalCoinsText->SetText(std::to_string(PlayerDataHandler::GetTotalCoin()));
+    if (leftCustomer && !leftCustomerAnims.empty()) StartSequence(CRCustomerAnimation(leftCustomer, &leftCustomerAnims));
+    if (rightCustomer && !rightCustomerAnims.empty()) StartSequence(CRCustomerAnimation(rightCustomer, &rightCustomerAnims));
 }
 
 void HomeViewController::OnClose() {
+    if (settingPanel) settingPanel->OnHide();
     if (topPanelTrans) topPanelTrans->SetAnchoredPosition({topPanelTrans->AnchoredPosition().x, 250});
     if (bottomPanelTrans) bottomPanelTrans->SetAnchoredPosition({bottomPanelTrans->AnchoredPosition().x, -500});
     if (gameNameTrans) gameNameTrans->transform().SetLocalScale({0, 0, 0});
     if (playButtonTrans) playButtonTrans->transform().SetLocalScale({0, 0, 0});
+    Unsubscribe();
     gameObject().SetActive(false);
 }
 
-void HomeViewController::OnClickLeaderboardButton() {
+void HomeViewController::OnDestroy() { Unsubscribe(); }
+
+void HomeViewController::Unsubscribe() {
+    if (coinSubscription_ >= 0 && CoinManager::Instance) CoinManager::Instance->TotalCoinChanged.Disconnect(coinSubscription_);
+    coinSubscription_ = -1;
+}
+
+bool HomeViewController::OnBackKey() {
+    if (!settingPanel || !settingPanel->gameObject().ActiveSelf()) return false;
+    settingPanel->OnClickCloseButton();
+    return true;
+}
+
+Velm::Sequence HomeViewController::CRCustomerAnimation(Velm::UI::Image* customer, const Frames* frames) {
+    co_await Velm::Wait::Seconds(Velm::Random::Range(0.7f, 1.2f));
+    while (gameObject().ActiveInHierarchy()) {
+        const std::size_t n = frames->size();
+        for (std::size_t i = 0; i < n; ++i) {
+            customer->SetSprite((*frames)[i]);
+            co_await Velm::Wait::Seconds(0.035);
+        }
+        for (std::size_t i = n; i-- > 0;) {
+            customer->SetSprite((*frames)[i]);
+            co_await Velm::Wait::Seconds(0.035);
+        }
+        co_await Velm::Wait::Seconds(Velm::Random::Range(1.0f, 5.0f));
+    }
+}
+
+void HomeViewController::OnClickPlayButton() {
     PlayButtonSound();
-    if (ViewManager::Instance) ViewManager::Instance->OnShowView(ViewType::LEADERBOARD_VIEW);
+    LoadScene(playScene, 0.25f);
 }
 
 void HomeViewController::OnClickShopButton() {
@@ -43,9 +86,16 @@ void HomeViewController::OnClickShopButton() {
     if (ViewManager::Instance) ViewManager::Instance->OnShowView(ViewType::IAP_VIEW);
 }
 
-void HomeViewController::OnClickPlayButton() {
+void HomeViewController::OnClickSettingButton() {
     PlayButtonSound();
-    LoadScene(playScene, 0.25f);
+    if (!settingPanel) return;
+    settingPanel->gameObject().SetActive(true);
+    settingPanel->OnShow();
+}
+
+void HomeViewController::OnClickDailyRewardButton() {
+    PlayButtonSound();
+    if (ViewManager::Instance) ViewManager::Instance->OnShowView(ViewType::DAILY_REWARD_VIEW);
 }
 
 }  // namespace Quillmoor

@@ -15,6 +15,7 @@
 #include "game/screens/LeaderboardItemController.h"
 #include "game/screens/LeaderboardViewController.h"
 #include "game/screens/ServicesManager.h"
+#include "game/screens/SettingPanelController.h"
 #include "game/services/LeaderboardManager.h"
 #include "support/LeaderboardServiceProcess.h"
 
@@ -105,7 +106,9 @@ protected:
 
 TEST_F(LeaderboardScreen, HomeOpensItAndANameIsCheckedByPatternThenOnTheBoard) {
     Frames(70);
-    TapOn(*Views().HomeViewController()->leaderboardButtonTrans);
+    TapOn(*Views().HomeViewController()->settingButtonTrans);
+    Seconds(0.6);
+    TapOn(*Views().HomeViewController()->settingPanel->leaderboardButtonTrans);
     Frames(2);
     ASSERT_EQ(Views().ActiveViewType(), ViewType::LEADERBOARD_VIEW);
     EXPECT_EQ(Panel(), "name");

@@ -13,5 +13,6 @@ Velm::Template IngameViewTemplate();
 Velm::Template LeaderboardViewTemplate();
 Velm::Template EndGameViewTemplate();
 Velm::Template LevelViewTemplate();
+Velm::Template DailyRewardViewTemplate();
 
 }  // namespace Quillmoor
