@@ -25,9 +25,9 @@ public:
 
     // "sqlite:FILE" or a PostgreSQL connection URI ("postgresql://..." or "postgres://...").
     // `connections` bounds the pool. Creates the table when it is missing.
-    static std::unique_ptr<LeaderboardStore> Open(std::string_view spec, std::size_t connections, std::string& error);
-    // The spec without anything secret in it, for the log.
-    static std::string Describe(std::string_view spec);
+    static std::unique_ptr<LeaderboardStore> Open(std::string_view location, std::size_t connections, std::string& error);
+    // The location without anything secret in it, for the log.
+    static std::string Describe(std::string_view location);
 };
 
 }  // namespace Quillmoor::LeaderboardService
