@@ -164,8 +164,10 @@ void Engine::Compact() {
 void Engine::SetPaused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
+    if (!paused) pauseForwarding_.Emit(false);
     for (std::size_t i = 0; i < components_.size(); ++i)
         if (components_[i] && components_[i]->live_) components_[i]->OnApplicationPause(paused);
+    if (paused) pauseForwarding_.Emit(true);
 }
 
 void Engine::SetFocused(bool focused) {

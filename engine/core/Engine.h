@@ -51,6 +51,11 @@ public:
 
     // Application state changes, forwarded to every live component.
     void SetPaused(bool paused);
+    // The pause state for whatever sits outside the app (the host platform): raised after every
+    // component's OnApplicationPause(true), so the app's own pause-time saves are done before the
+    // outside hears of the pause, and before any OnApplicationPause(false), so a component that
+    // resumes finds the outside running again.
+    Signal<bool>& PauseForwarding() { return pauseForwarding_; }
     void SetFocused(bool focused);
     void NotifyQuit();
     bool Paused() const { return paused_; }
@@ -108,6 +113,7 @@ private:
     std::uint64_t nextSequenceId_ = 1;
     Signal<> beforeUpdate_;
     Signal<> endOfFrame_;
+    Signal<bool> pauseForwarding_;
     int constructionDepth_ = 0;
     bool componentsDirty_ = false;
     bool paused_ = false;

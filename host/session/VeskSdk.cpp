@@ -75,11 +75,13 @@ void VeskSdk::Awake() {
     overlay_ = &VeskFailureOverlay::Create(transform());
     overlay_->OnRetry().Connect([this] { Retry(); });
     overlay_->OnQuit().Connect([this] { Quit(); });
+    pauseConnection_ = Velm::Engine::Current().PauseForwarding().Connect([this](bool paused) { ForwardPause(paused); });
 }
 
 void VeskSdk::Start() { StartSequence(StartUp()); }
 
 void VeskSdk::OnDestroy() {
+    Velm::Engine::Current().PauseForwarding().Disconnect(pauseConnection_);
     if (listener_) {
         Unsubscribe();
         OrvexSdkVelm::OnHostDestroy();
@@ -92,7 +94,7 @@ void VeskSdk::OnDestroy() {
     }
 }
 
-void VeskSdk::OnApplicationPause(bool paused) {
+void VeskSdk::ForwardPause(bool paused) {
     if (paused) {
         OrvexSdkVelm::OnHostPause();
         OrvexSdkVelm::OnHostStop();

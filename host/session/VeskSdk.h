@@ -81,7 +81,6 @@ protected:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
-    void OnApplicationPause(bool paused) override;
 
 private:
     Velm::Sequence StartUp();
@@ -89,6 +88,8 @@ private:
     Velm::Sequence ReadConfiguration(int attempt, std::optional<std::string>& text);
     void HoldUntilSignedIn();
     Velm::Sequence EnterHome();
+    // Told after the game's own pause-time saves, so that the host uploads what they wrote.
+    void ForwardPause(bool paused);
     void Unsubscribe();
     void Fail(const char* why);
     void BootstrapReady();
@@ -109,6 +110,7 @@ private:
     std::optional<std::string> activePurchase_;
     std::optional<VeskProductOffer> clickedCard_;
     VeskFailureOverlay* overlay_ = nullptr;
+    int pauseConnection_ = 0;
     std::shared_ptr<Velm::HttpRequest> configRequest_;
 };
 

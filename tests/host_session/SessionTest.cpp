@@ -16,6 +16,7 @@
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Json.h"
 #include "engine/platform/Prefs.h"
+#include "game/progress/CoinManager.h"
 #include "game/progress/HostSessionLink.h"
 #include "game/progress/PlayerData.h"
 #include "game/progress/PlayerDataHandler.h"
@@ -309,6 +310,23 @@ TEST_F(SessionTest, PausingTheAppLetsTheHostUploadFirst) {
     ASSERT_TRUE(cloud);
     EXPECT_EQ(PlayerData::FromJson(Velm::ParseJsonObject(*cloud).value()).CurrentLevel, 4);
     run.engine.SetPaused(false);
+}
+
+// The game's components come after the session, and some of them save when the app pauses (coins
+// still counting up are settled): the host hears of the pause only after those saves.
+TEST_F(SessionTest, ThePauseReachesTheHostAfterTheGamesOwnPauseTimeSaves) {
+    AppRun run(root / "a", Options());
+    ASSERT_TRUE(run.Home());
+    AppRun::Play(4, 44);
+    auto& coins = Velm::GameObject::Create("CoinManager").AddComponent<Quillmoor::CoinManager>();
+    run.engine.Step(1.0 / 60);
+    coins.AddTotalCoins(200, 30.0f);  // still waiting to count when the app pauses
+    run.engine.SetPaused(true);
+    const auto cloud = Velm::FileSystem::ReadFile(SimHost::CloudCopyPath(root / "cloud", "ada"));
+    ASSERT_TRUE(cloud);
+    EXPECT_EQ(PlayerData::FromJson(Velm::ParseJsonObject(*cloud).value()).TotalCoins, 244);
+    run.engine.SetPaused(false);
+    Velm::GameObject::DestroyImmediate(&coins.gameObject());
 }
 
 }  // namespace
