@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -10,6 +14,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/FileSystem.h"
@@ -24,6 +29,7 @@
 #include "host/session/VeskSdk.h"
 #include "host/sim/SimHost.h"
 #include "host/store/IAPManager.h"
+#include "support/FileWriteFailures.h"
 #include "support/ScriptedHost.h"
 #include "support/TempFolder.h"
 
@@ -219,12 +225,13 @@ struct StoreRun {
 
 struct StoreFetchTest : ::testing::Test {
     VelmTest::TempFolder root;
-    std::function<void()> Sim(const std::string& script = "{}") {
-        return [this, script] {
+    // The desktop host, keeping its own files below `data` (the game's data folder "a" by default).
+    std::function<void()> Sim(const std::string& script = "{}", std::filesystem::path data = {}) {
+        return [this, script, data] {
             SimHostOptions options;
             options.playerId = "ada";
-            options.cloudFolder = root / "cloud";
-            options.folder = root / "a" / "orvex-sim";
+            options.cloudFolder = (data.empty() ? root.Path() : data) / "cloud";
+            options.folder = (data.empty() ? root / "a" : data) / "orvex-sim";
             options.script = SimScript::Parse(script);
             SimHost::Install(std::move(options));
         };
@@ -320,6 +327,59 @@ TEST_F(StoreFetchTest, AnAnswerQueuedAfterTheStoreIsGoneDoesNothing) {
     ASSERT_TRUE(run.RunUntil([] { return OrvexSdkVelm::PendingStoreCatalogRequests() == 0; }));
     for (int i = 0; i < 10; ++i) run.engine.Step(1.0 / 60);
     EXPECT_FALSE(Velm::FileSystem::Exists(root / "a" / IAPManager::CacheFileName));
+}
+
+// A newer host catalogue that cannot be cached: a folder the player may not write, a full disk,
+// and a folder standing where the temporary file goes. The shop goes on with the new catalogue,
+// says so once, and the cached copy and its backup stay as they were.
+TEST_F(StoreFetchTest, ACacheThatCannotBeWrittenKeepsTheOldFilesAndTheNewCatalogue) {
+    enum class Failure { ReadOnlyFolder, FullDisk, FolderInTheWay };
+    const struct {
+        const char* name;
+        Failure failure;
+    } cases[] = {{"read-only folder", Failure::ReadOnlyFolder},
+                 {"full disk", Failure::FullDisk},
+                 {"folder in the way", Failure::FolderInTheWay}};
+    // The unprivileged child makes its data folder below this one.
+    ASSERT_EQ(::chmod(root.Path().c_str(), 0777), 0);
+    const std::string oldCache = Velm::DumpJson(Doc(Entry("cached", "1.99"), 1));
+    const std::string oldBackup = Velm::DumpJson(Doc(Entry("older", "0.99"), 0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path data = root / c.name;
+        const std::filesystem::path cache = data / IAPManager::CacheFileName;
+        const std::string seen = VelmTest::RunInChild([&] {
+            if (c.failure == Failure::ReadOnlyFolder && !VelmTest::DropPrivileges()) return std::string("cannot drop privileges");
+            std::filesystem::create_directories(data);
+            Velm::FileSystem::WriteFile(cache, oldCache);
+            Velm::FileSystem::WriteFile(Velm::AtomicFile::BackupPath(cache), oldBackup);
+            Velm::LogCapture log;
+            // The answer comes a while after the request, so the failure is in place when it does.
+            StoreRun run(data, Sim(R"({"latencyMs": 300})", data));
+            if (!run.RunUntil([&] { return run.store && run.store->Fetching(); })) return std::string("no request");
+            if (run.store->Revision() != 1) return std::string("the cache was not read");
+            std::optional<VelmTest::FullDisk> full;
+            if (c.failure == Failure::ReadOnlyFolder) ::chmod(data.c_str(), 0555);
+            if (c.failure == Failure::FullDisk && !full.emplace().Active()) return std::string("cannot limit writes");
+            if (c.failure == Failure::FolderInTheWay) std::filesystem::create_directory(Velm::AtomicFile::TempPath(cache));
+            const bool done = run.RunUntil([&] { return !run.store->Fetching(); });
+            full.reset();
+            ::chmod(data.c_str(), 0755);
+            std::size_t failures = 0;
+            for (const auto& line : log.Lines())
+                failures += line.level == Velm::LogLevel::Warning && line.text == "Store cache write failed.";
+            std::ostringstream out;
+            out << "done=" << done << " revision=" << run.store->Revision() << " products=" << run.store->ListIAPProduct().size()
+                << " first=" << run.store->ListIAPProduct().at(0)->ProductID() << " failures=" << failures;
+            return out.str();
+        });
+        EXPECT_EQ(seen, "done=1 revision=2 products=5 first=quillmoor.coins.stack failures=1");
+        EXPECT_EQ(Velm::FileSystem::ReadFile(cache), oldCache);
+        EXPECT_EQ(Velm::FileSystem::ReadFile(Velm::AtomicFile::BackupPath(cache)), oldBackup);
+        if (c.failure != Failure::FolderInTheWay) {
+            EXPECT_FALSE(Velm::FileSystem::Exists(Velm::AtomicFile::TempPath(cache))) << "nothing half-written is left";
+        }
+    }
 }
 
 // The 500-coin pack whose host adds 3 swap boosters, bought through the desktop host.
