@@ -12,6 +12,7 @@ packages=(
   fonts-noto-color-emoji fonts-dejavu-core fonts-lobster librsvg2-bin
   espeak-ng sox libsox-fmt-all vorbis-tools gnuplot-nox
   xvfb xdotool imagemagick xauth
+  libnotify-dev xdg-utils dbus-daemon dbus-bin dunst
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include "game/screens/BackKeyController.h"
 #include "game/screens/ServicesManager.h"
 #include "game/screens/ViewManager.h"
+#include "game/services/NotificationManager.h"
 #include "game/services/ShareManager.h"
 
 namespace Quillmoor {
@@ -38,6 +39,8 @@ void BuildServices() {
     services.coinManager = progress.coins;
     services.dailyRewardManager = progress.rewards;
     services.iapManager = &AddIAPManager(Velm::GameObject::Create("IAPManager", &holder.transform()));
+    services.notificationManager =
+        &Velm::GameObject::Create("NotificationManager", &holder.transform()).AddComponent<NotificationManager>();
 }
 
 void BuildViews() {

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/HttpClient.h"
+#include "engine/platform/LocalNotifications.h"
 #include "engine/render/Font.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
@@ -111,6 +112,10 @@ void GameApp::Start() {
         return SDL_OpenURL(std::string(url).c_str()) == 0;
     });
 
+    // Reminders that fell due while the app was closed are shown now, later ones at their time;
+    // a headless run only logs them.
+    LocalNotifications::Open(g.title, options_.headless ? LocalNotifications::Delivery::LogOnly : LocalNotifications::Delivery::Desktop);
+
     // Headless, nobody looks at a frame that is not saved.
     graphics_->SetDrawOnRequestOnly(options_.headless);
     graphics_->AfterDraw().Connect([this](Renderer&) { SaveScreenshots(); });
@@ -120,6 +125,7 @@ void GameApp::Start() {
 GameApp::~GameApp() {
     if (current == this) current = nullptr;
     Application::SetUrlOpener(nullptr);
+    if (ok_) LocalNotifications::Close();
     if (graphics_) graphics_->Detach();
     engine_.reset();
     if (ok_) AudioSystem::Close();
