@@ -22,8 +22,6 @@ namespace {
 // The canvas keeps the reference height, as the world camera does, so that the in-game bars sit
 // where the board leaves room at every window shape.
 constexpr float kMatchHeight = 1;
-// The game's store page, which the rate-app buttons open.
-constexpr const char* kStorePage = "https://play.google.com/store/apps/details?id=com.quillmoor.game";
 
 void BuildServices() {
     auto& holder = Velm::GameObject::Create("ServicesManager");
@@ -34,7 +32,7 @@ void BuildServices() {
     services.leaderboardManager = &AddLeaderboardManager(Velm::GameObject::Create("LeaderboardManager", &holder.transform()));
     const ProgressManagers progress = AddProgressManagers(holder.transform());
     auto& share = Velm::GameObject::Create("ShareManager", &holder.transform()).AddComponent<ShareManager>();
-    share.appUrl = kStorePage;
+    share.LoadSettings(ShareManager::DefaultSettingsFile());
     services.shareManager = &share;
     services.coinManager = progress.coins;
     services.dailyRewardManager = progress.rewards;

@@ -14,6 +14,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/LocalNotifications.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/render/Font.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
@@ -109,7 +110,7 @@ void GameApp::Start() {
             Log::Info("Open URL (headless, not opened): " + std::string(url));
             return true;
         }
-        return SDL_OpenURL(std::string(url).c_str()) == 0;
+        return UrlOpener::Open(url);
     });
 
     // Reminders that fell due while the app was closed are shown now, later ones at their time;

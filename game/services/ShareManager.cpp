@@ -5,6 +5,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/Json.h"
 
 namespace Quillmoor {
 
@@ -16,6 +18,30 @@ void ShareManager::Awake() {
 
 void ShareManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+}
+
+std::filesystem::path ShareManager::DefaultSettingsFile() {
+    const auto local = Velm::Application::PersistentDataPath() / kSettingsFile;
+    std::error_code error;
+    if (std::filesystem::exists(local, error)) return local;
+    return Velm::Application::PackagedRoot() / kSettingsFile;
+}
+
+bool ShareManager::LoadSettings(const std::filesystem::path& file) {
+    const auto text = Velm::FileSystem::ReadFile(file);
+    if (!text) {
+        Velm::Log::Warning("share: no settings at " + file.string() + "; the store link stays unset");
+        return false;
+    }
+    std::string error;
+    const auto doc = Velm::ParseJsonObject(*text, &error);
+    const auto url = doc ? Velm::JsonGetString(*doc, "appUrl", &error) : std::nullopt;
+    if (!url) {
+        Velm::Log::Warning("share: settings " + file.string() + " not used: " + error);
+        return false;
+    }
+    appUrl = *url;
+    return true;
 }
 
 bool ShareManager::IsWebLink(std::string_view url) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,17 @@ class ShareManager : public Velm::Component {
 public:
     static ShareManager* Instance;
 
-    // Editor-supplied.
+    // The settings file looked for first in the data folder, then among the packaged files.
+    static constexpr const char* kSettingsFile = "share.json";
+
+    // Settings.
     std::string appUrl;
+
+    // Reads "appUrl" from a JSON document; false (logged, the link unchanged) when the file is
+    // missing or wrong.
+    bool LoadSettings(const std::filesystem::path& file);
+    // <data folder>/share.json when it exists, else <packaged files>/share.json.
+    static std::filesystem::path DefaultSettingsFile();
 
     const std::string& AppUrl() const { return appUrl; }
     // Opens the store page. Only http and https links are handed to the opener: the link is

@@ -7,7 +7,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/FileSystem.h"
 #include "game/services/ShareManager.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -46,6 +48,32 @@ TEST(ShareManager, OnlyWebLinksReachTheOpener) {
         }
     }
     Velm::Application::SetUrlOpener(nullptr);
+    Velm::GameObject::DestroyImmediate(&o);
+}
+
+// The link is a setting: the packaged one is a store page the opener takes, a data-folder file
+// replaces it, and a damaged file changes nothing.
+TEST(ShareManager, TheStoreLinkIsASettingOfThePackagedFiles) {
+    Velm::Engine engine;
+    VelmTest::TempFolder data;
+    Velm::Application::SetPersistentDataPath(data.Path());
+    auto& o = Velm::GameObject::Create("ShareManager");
+    auto& share = o.AddComponent<ShareManager>();
+    ASSERT_EQ(ShareManager::DefaultSettingsFile(), Velm::Application::PackagedRoot() / "share.json");
+    ASSERT_TRUE(share.LoadSettings(ShareManager::DefaultSettingsFile()));
+    EXPECT_TRUE(ShareManager::IsWebLink(share.AppUrl())) << share.AppUrl();
+
+    ASSERT_TRUE(Velm::FileSystem::WriteFile(data / "share.json", R"({"appUrl": "https://example.org/quillmoor"})"));
+    ASSERT_EQ(ShareManager::DefaultSettingsFile(), data / "share.json");
+    ASSERT_TRUE(share.LoadSettings(ShareManager::DefaultSettingsFile()));
+    EXPECT_EQ(share.AppUrl(), "https://example.org/quillmoor");
+
+    for (const char* bad : {R"({"appUrl": 7})", "{\"appUrl\":", "{}"}) {
+        ASSERT_TRUE(Velm::FileSystem::WriteFile(data / "share.json", bad));
+        EXPECT_FALSE(share.LoadSettings(data / "share.json")) << bad;
+        EXPECT_EQ(share.AppUrl(), "https://example.org/quillmoor") << bad;
+    }
+    EXPECT_FALSE(share.LoadSettings(data / "missing.json"));
     Velm::GameObject::DestroyImmediate(&o);
 }
 
