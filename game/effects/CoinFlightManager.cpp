@@ -14,16 +14,14 @@
 
 namespace Quillmoor {
 
-CoinFlightManager* CoinFlightManager::Instance = nullptr;
-
-void CoinFlightManager::Awake() {
-    if (Instance && Instance != this) Velm::GameObject::DestroyImmediate(&Instance->gameObject());
-    Instance = this;
+namespace {
+// The middle of a rectangle on screen (canvas world units are screen pixels).
+Velm::Vector2 CentreOnScreen(Velm::UI::RectTransform& rect) {
+    const auto corners = rect.GetWorldCorners();
+    const Velm::Vector3 mid = (corners[0] + corners[2]) * 0.5f;
+    return {mid.x, mid.y};
 }
-
-void CoinFlightManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
-}
+}  // namespace
 
 int CoinFlightManager::ShareOf(int amount, int flights, int index) {
     if (flights <= 0) return 0;
@@ -42,24 +40,29 @@ void CoinFlightManager::CreateCoinEffect(Velm::Vector3 worldPos, int amount) {
     CreateCoinEffectAt({screen.x, screen.y}, amount);
 }
 
+void CoinFlightManager::CreateCoinEffectFrom(Velm::UI::RectTransform* start, int amount) {
+    if (amount <= 0) return;
+    if (!start) {
+        // Nowhere to fly from: the coins are credited all the same.
+        Land(amount);
+        return;
+    }
+    CreateCoinEffectAt(CentreOnScreen(*start), amount);
+}
+
 void CoinFlightManager::CreateCoinEffectAt(Velm::Vector2 screenPoint, int amount) {
     if (amount <= 0) return;
     const int flights = std::min(amount, MAX_FLIGHTS);
     Velm::Vector2 end{};
     const bool haveEnd = coinTarget != nullptr;
-    // The middle of the target on screen (canvas world units are screen pixels).
-    Velm::Vector3 targetWorld{};
-    if (haveEnd) {
-        const auto corners = coinTarget->GetWorldCorners();
-        targetWorld = (corners[0] + corners[2]) * 0.5f;
-    }
+    const Velm::Vector2 targetOnScreen = haveEnd ? CentreOnScreen(*coinTarget) : Velm::Vector2{};
     for (int i = 0; i < flights; ++i) {
         const int share = ShareOf(amount, flights, i);
         CoinEffectController* coin = GetCoinEffectController();
         Velm::UI::RectTransform* rect = coin ? coin->RectTransform() : nullptr;
         Velm::Vector2 start{};
         if (!rect || !AnchoredAt(*rect, screenPoint, start) ||
-            (haveEnd && !AnchoredAt(*rect, {targetWorld.x, targetWorld.y}, end))) {
+            (haveEnd && !AnchoredAt(*rect, targetOnScreen, end))) {
             Land(share);
             continue;
         }

@@ -20,12 +20,14 @@ class CoinEffectController;
 //
 // A flight switched off before it lands (the screen closing, the scene ending) still credits its
 // share, so no coin is ever lost to a closing screen.
+//
+// Every screen that pays coins owns one, on its own object and with its own pool: several may
+// exist at once, and none of them owns or touches another's.
 class CoinFlightManager : public Velm::Component {
 public:
     static constexpr int MAX_FLIGHTS = 30;
     static constexpr float BURST_RADIUS = 100;  // layout units around the start
     static constexpr float PRICE_RISE = 200;    // how far a price label drifts up
-    static CoinFlightManager* Instance;
 
     // Editor-supplied.
     ObjectPool<CoinEffectController> listCoinEffect;
@@ -40,6 +42,8 @@ public:
     void CreateCoinEffect(Velm::Vector3 worldPos, int amount);
     // The same from a screen point in pixels.
     void CreateCoinEffectAt(Velm::Vector2 screenPoint, int amount);
+    // The same from the middle of a user-interface rectangle; credited at once without one.
+    void CreateCoinEffectFrom(Velm::UI::RectTransform* start, int amount);
     // A price label rising from a screen point in pixels.
     void CreateMinusCoinEffect(int amount, Velm::Vector2 buttonPos);
     // A free flight object, made from the template when every one is busy.
@@ -56,11 +60,7 @@ public:
     // when it has no parent rectangle or the point cannot be mapped.
     static bool AnchoredAt(Velm::UI::RectTransform& rect, Velm::Vector2 screenPoint, Velm::Vector2& anchored);
 
-protected:
-    void Awake() override;
-    void OnDestroy() override;
-
-private:
+    // Credits a share as a landed flight does: the collect sound, then the coin manager.
     void Land(int share);
 };
 

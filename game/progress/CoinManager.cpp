@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "game/common/EasyType.h"
 #include "game/progress/PlayerDataHandler.h"
+#include "game/progress/PlayerDataHost.h"
 #include "game/ui/toast/ToastOverlay.h"
 
 namespace Quillmoor {
@@ -27,11 +28,16 @@ void CoinManager::Awake() {
         return;
     }
     Instance = this;
+    // A cloud copy that replaced the record brings its own balance: the coin displays show it
+    // as it is, without counting to it and without a gain toast.
+    PlayerDataHost::SetSnapshotAppliedHandler([this] { RefreshBalance(false, TotalCoins()); });
 }
 
 void CoinManager::OnDestroy() {
     SettleRollingChanges();
-    if (Instance == this) Instance = nullptr;
+    if (Instance != this) return;
+    PlayerDataHost::SetSnapshotAppliedHandler({});
+    Instance = nullptr;
 }
 
 // A hidden manager's sequences end; what they had still to count is applied first.

@@ -5,13 +5,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/RandomGenerator.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/audio/SoundManager.h"
-#include "game/effects/CoinEffectController.h"
 #include "game/effects/CoinFlightManager.h"
 #include "game/progress/CoinManager.h"
 #include "game/progress/DailyRewardManager.h"
@@ -21,24 +18,10 @@
 
 namespace Quillmoor {
 
-namespace {
-Velm::Vector2 CentreOnScreen(Velm::UI::RectTransform& rect) {
-    // Canvas world units are screen pixels.
-    const auto corners = rect.GetWorldCorners();
-    const Velm::Vector3 mid = (corners[0] + corners[2]) * 0.5f;
-    return {mid.x, mid.y};
-}
-}  // namespace
-
 void DailyRewardViewController::OnShow() {
     FadeInCanvasGroup(canvasGroup, 0.75f, 0);
     Unsubscribe();
-    if (CoinManager* coins = CoinManager::Instance) {
-        if (totalCoinsText) totalCoinsText->SetText(std::to_string(coins->TotalCoins()));
-        coinSubscription_ = coins->TotalCoinChanged.Connect([this](int total) {
-            if (totalCoinsText) totalCoinsText->SetText(std::to_string(total));
-        });
-    }
+    coins_.Follow(totalCoinsText);
     DailyRewardManager* rewards = DailyRewardManager::Instance;
     if (rewards) {
         restartSubscription_ = rewards->calendarRestarted.Connect([this] { UpdateClaimedPanelOfAllItems(); });
@@ -65,7 +48,7 @@ void DailyRewardViewController::OnShow() {
         rewards->TimeRemainsTillNextReward();
     }
     UpdateClaimedPanelOfAllItems();
-    for (CoinEffectController* coin : listCoinEffectController.Items()) coin->gameObject().SetActive(false);
+    if (coinFlights) coinFlights->FinishAll();
 }
 
 void DailyRewardViewController::PlaceItems() {
@@ -90,18 +73,17 @@ void DailyRewardViewController::OnClose() {
     if (canvasGroup) canvasGroup->SetAlpha(0);
     Unsubscribe();
     // Coins still in the air are credited as they are switched off.
-    for (CoinEffectController* coin : listCoinEffectController.Items())
-        if (coin->gameObject().ActiveSelf()) coin->gameObject().SetActive(false);
+    if (coinFlights) coinFlights->FinishAll();
     gameObject().SetActive(false);
 }
 
 void DailyRewardViewController::OnDestroy() { Unsubscribe(); }
 
 void DailyRewardViewController::Unsubscribe() {
-    if (coinSubscription_ >= 0 && CoinManager::Instance) CoinManager::Instance->TotalCoinChanged.Disconnect(coinSubscription_);
+    coins_.Stop();
     if (restartSubscription_ >= 0 && DailyRewardManager::Instance)
         DailyRewardManager::Instance->calendarRestarted.Disconnect(restartSubscription_);
-    coinSubscription_ = restartSubscription_ = -1;
+    restartSubscription_ = -1;
 }
 
 void DailyRewardViewController::UpdateClaimedPanelOfAllItems() {
@@ -147,49 +129,18 @@ bool DailyRewardViewController::ClaimFrom(DailyRewardItemController& item) {
 
 void DailyRewardViewController::CreateCoinEffect(int coinAmount, Velm::UI::RectTransform* initTrans) {
     if (coinAmount <= 0) return;
-    const int flights = std::min(coinAmount, MAX_FLIGHTS);
-    const bool haveStart = initTrans != nullptr;
-    const Velm::Vector2 startOnScreen = haveStart ? CentreOnScreen(*initTrans) : Velm::Vector2{};
-    const Velm::Vector2 endOnScreen = totalCoinTarget ? CentreOnScreen(*totalCoinTarget) : startOnScreen;
-    for (int i = 0; i < flights; ++i) {
-        const int share = CoinFlightManager::ShareOf(coinAmount, flights, i);
-        CoinEffectController* coin = haveStart ? GetCoinEffectController() : nullptr;
-        Velm::UI::RectTransform* rect = coin ? coin->RectTransform() : nullptr;
-        Velm::Vector2 start{}, end{};
-        if (!rect || !CoinFlightManager::AnchoredAt(*rect, startOnScreen, start) ||
-            !CoinFlightManager::AnchoredAt(*rect, endOnScreen, end)) {
-            // Nowhere to fly: the coins are credited all the same.
-            Land(share);
-            continue;
-        }
-        coin->gameObject().SetActive(true);
-        rect->SetAnchoredPosition(start);
-        const Velm::Vector2 burst = start + Velm::Random::InsideUnitCircle() * BURST_RADIUS;
-        coin->OnInitCoinRewardEffect(i, burst, end, [this, share] { Land(share); });
+    if (coinFlights) {
+        coinFlights->CreateCoinEffectFrom(initTrans, coinAmount);
+    } else if (CoinManager* coins = CoinManager::Instance) {
+        coins->AddTotalCoins(coinAmount, 0);
     }
 }
 
 CoinEffectController* DailyRewardViewController::GetCoinEffectController() {
-    const std::size_t before = listCoinEffectController.Size();
-    CoinEffectController* coin = listCoinEffectController.Get(&transform());
-    if (coin && listCoinEffectController.Size() > before)
-        if (Velm::UI::RectTransform* rect = coin->RectTransform()) rect->SetAsLastSibling();
-    return coin;
+    return coinFlights ? coinFlights->GetCoinEffectController() : nullptr;
 }
 
-int DailyRewardViewController::FlightsUnderWay() const {
-    int count = 0;
-    for (const CoinEffectController* coin : listCoinEffectController.Items()) count += coin->Busy() ? 1 : 0;
-    return count;
-}
-
-void DailyRewardViewController::Land(int share) {
-    if (SoundManager* sound = SoundManager::Instance) sound->PlaySound(sound->CollectCoin());
-    if (CoinManager* coins = CoinManager::Instance)
-        coins->AddTotalCoins(share, 0);
-    else
-        Velm::Log::Error("No coin manager: " + std::to_string(share) + " coins were not credited");
-}
+int DailyRewardViewController::FlightsUnderWay() const { return coinFlights ? coinFlights->FlightsUnderWay() : 0; }
 
 void DailyRewardViewController::OnClickCloseButton() {
     PlayButtonSound();

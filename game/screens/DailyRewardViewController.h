@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/core/Template.h"
-#include "game/pools/ObjectPool.h"
 #include "game/screens/BaseViewController.h"
+#include "game/screens/CoinTextFollower.h"
 
 namespace Velm::UI {
 class CanvasGroup;
@@ -15,6 +15,7 @@ class Text;
 namespace Quillmoor {
 
 class CoinEffectController;
+class CoinFlightManager;
 class DailyRewardItemController;
 
 // The daily reward calendar as a column of day cards. The next day to claim shows its countdown
@@ -22,9 +23,6 @@ class DailyRewardItemController;
 // The cards are made the first time the screen is shown and kept.
 class DailyRewardViewController : public BaseViewController {
 public:
-    static constexpr int MAX_FLIGHTS = 30;
-    static constexpr float BURST_RADIUS = 100;
-
     // Editor-supplied.
     Velm::UI::RectTransform* viewTransform = nullptr;
     Velm::UI::CanvasGroup* canvasGroup = nullptr;
@@ -32,7 +30,8 @@ public:
     Velm::UI::RectTransform* totalCoinTarget = nullptr;
     Velm::UI::Text* totalCoinsText = nullptr;
     Velm::Template dailyRewardItemTemplate;
-    ObjectPool<CoinEffectController> listCoinEffectController;
+    // The screen's coin flights, with their pool, into totalCoinTarget.
+    CoinFlightManager* coinFlights = nullptr;
     // The cards sit in rows of this many, centred in the card container, this far apart.
     int itemsPerRow = 3;
     Velm::Vector2 itemSpacing{30, 30};
@@ -58,11 +57,10 @@ protected:
     void OnDestroy() override;
 
 private:
-    void Land(int share);
     void PlaceItems();
     void Unsubscribe();
 
-    int coinSubscription_ = -1;
+    CoinTextFollower coins_;
     int restartSubscription_ = -1;
 };
 

@@ -6,7 +6,6 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/progress/PlayerDataHandler.h"
 #include "game/rules/IngameManager.h"
 #include "game/screens/ResultPanelController.h"
 #include "game/screens/ViewManager.h"
@@ -43,7 +42,8 @@ void EndGameViewController::OnShow() {
         resultPanel->OnShow([] {}, result_);
     }
     if (currentLevelText) currentLevelText->SetText("Level: " + std::to_string(result_.level));
-    if (totalCoinsText) totalCoinsText->SetText(std::to_string(PlayerDataHandler::GetTotalCoin()));
+    // Follows the balance while the screen is open: a purchase in the shop, a cloud copy.
+    coins_.Follow(totalCoinsText);
     if (replayLevelButtonTrans) replayLevelButtonTrans->gameObject().SetActive(!result_.completed);
     if (nextLevelButtonTrans) nextLevelButtonTrans->gameObject().SetActive(result_.completed && result_.hasNextLevel);
 }
@@ -54,6 +54,7 @@ void EndGameViewController::OnClose() {
     if (resultPanel) resultPanel->gameObject().SetActive(false);
     SetY(topPanelTrans, TopBarHiddenY);
     SetY(bottonPanelTrans, BottomBarHiddenY);
+    coins_.Stop();
     gameObject().SetActive(false);
 }
 

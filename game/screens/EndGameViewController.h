@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/screens/BaseViewController.h"
+#include "game/screens/CoinTextFollower.h"
 #include "game/screens/LevelResult.h"
 
 namespace Velm::UI {
@@ -43,6 +44,7 @@ public:
 
 private:
     LevelResult result_;
+    CoinTextFollower coins_;
 };
 
 }  // namespace Quillmoor

@@ -8,7 +8,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/progress/CoinManager.h"
 #include "game/progress/PlayerDataHandler.h"
 #include "game/screens/SettingPanelController.h"
 #include "game/screens/ViewManager.h"
@@ -26,13 +25,8 @@ void HomeViewController::OnShow() {
     }
     ScaleRectTransform(gameNameTrans, {0, 0}, {1, 1}, 1.0f);
     ScaleRectTransform(playButtonTrans, {0, 0}, {1, 1}, 0.5f);
-    Unsubscribe();
-    if (CoinManager* coins = CoinManager::Instance)
-        coinSubscription_ = coins->TotalCoinChanged.Connect([this](int total) {
-            if (totalCoinsText) totalCoinsText->SetText(std::to_string(total));
-        });
+    coins_.Follow(totalCoinsText);
     if (currentLevelText) currentLevelText->SetText("Level: " + std::to_string(PlayerDataHandler::GetCurrentLevel()));
-    if (totalCoinsText) totalCoinsText->SetText(std::to_string(PlayerDataHandler::GetTotalCoin()));
     if (leftCustomer && !leftCustomerAnims.empty()) StartSequence(CRCustomerAnimation(leftCustomer, &leftCustomerAnims));
     if (rightCustomer && !rightCustomerAnims.empty()) StartSequence(CRCustomerAnimation(rightCustomer, &rightCustomerAnims));
 }
@@ -43,15 +37,8 @@ void HomeViewController::OnClose() {
     if (bottomPanelTrans) bottomPanelTrans->SetAnchoredPosition({bottomPanelTrans->AnchoredPosition().x, -500});
     if (gameNameTrans) gameNameTrans->transform().SetLocalScale({0, 0, 0});
     if (playButtonTrans) playButtonTrans->transform().SetLocalScale({0, 0, 0});
-    Unsubscribe();
+    coins_.Stop();
     gameObject().SetActive(false);
-}
-
-void HomeViewController::OnDestroy() { Unsubscribe(); }
-
-void HomeViewController::Unsubscribe() {
-    if (coinSubscription_ >= 0 && CoinManager::Instance) CoinManager::Instance->TotalCoinChanged.Disconnect(coinSubscription_);
-    coinSubscription_ = -1;
 }
 
 bool HomeViewController::OnBackKey() {

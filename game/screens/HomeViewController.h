@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Sequence.h"
+#include "game/screens/CoinTextFollower.h"
 #include "game/screens/BaseViewController.h"
 
 namespace Velm {
@@ -57,12 +58,8 @@ public:
     // a pause of 1 to 5 s and again, while the screen is on show.
     Velm::Sequence CRCustomerAnimation(Velm::UI::Image* customer, const Frames* frames);
 
-protected:
-    void OnDestroy() override;
-
 private:
-    void Unsubscribe();
-    int coinSubscription_ = -1;
+    CoinTextFollower coins_;
 };
 
 }  // namespace Quillmoor

@@ -42,12 +42,7 @@ void IngameViewController::OnShow() {
     if (levelText) levelText->SetText("Level: " + std::to_string(level));
     // The clock shows the level's time until the timer starts.
     if (starPanel && session) starPanel->UpdateTime(session->TimeLeft());
-    StopFollowingCoins();
-    if (CoinManager* coins = CoinManager::Instance) {
-        followedCoins_ = coins;
-        coinSubscription_ = coins->TotalCoinChanged.Connect([this](int total) { ShowCoins(total); });
-    }
-    ShowCoins(PlayerDataHandler::GetTotalCoin());
+    coins_.Follow(coinText);
     if (coinFlights) coinFlights->FinishAll();
     if (tutorialPanel) {
         const bool watched = PlayerDataHandler::IsWatchedTutorial();
@@ -56,15 +51,8 @@ void IngameViewController::OnShow() {
     }
 }
 
-void IngameViewController::StopFollowingCoins() {
-    // The coin manager may have gone before the screen (the app shutting down).
-    if (followedCoins_ && followedCoins_ == CoinManager::Instance) followedCoins_->TotalCoinChanged.Disconnect(coinSubscription_);
-    followedCoins_ = nullptr;
-    coinSubscription_ = 0;
-}
-
 void IngameViewController::OnClose() {
-    StopFollowingCoins();
+    coins_.Stop();
     if (topPanelTrans) topPanelTrans->SetAnchoredPosition({topPanelTrans->AnchoredPosition().x, TopBarHiddenY});
     Show(boostPanel, false);
     Show(messagePanel, false);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 #include "game/screens/BaseViewController.h"
+#include "game/screens/CoinTextFollower.h"
 
 namespace Velm::UI {
 class HorizontalLayoutGroup;
@@ -13,7 +14,6 @@ namespace Quillmoor {
 
 class BasketPanelController;
 class CoinFlightManager;
-class CoinManager;
 class BoosterManager;
 class BoostButtonController;
 class BoostPanelController;
@@ -81,6 +81,7 @@ public:
     // Coins paid on the board at a world position: they fly into the coin display and are
     // credited through the coin manager as each lands.
     void CreateCoinEffect(Velm::Vector3 worldPos, int amount);
+    // Writes a total into the coin text (for changes made without the coin manager).
     void ShowCoins(int total);
     // A price label rising from a screen point in pixels (a purchase's cost).
     void CreateMinusCoinEffect(int amount, Velm::Vector2 buttonPos);
@@ -110,7 +111,6 @@ private:
     // The panels follow the boosters' prompt and chooser, which the turn logic closes.
     void FollowBoosters();
     void StopFollowingBoosters();
-    void StopFollowingCoins();
 
     BoostButtonController* currentButton_ = nullptr;
     int boostersHook_ = 0;
@@ -120,9 +120,7 @@ private:
     bool toldSaveFailed_ = false;
     Velm::Rect lastViewBounds_{};
     Velm::Rect lastSafeArea_{};
-    // The coin manager whose total the coin text follows while the screen shows.
-    CoinManager* followedCoins_ = nullptr;
-    int coinSubscription_ = 0;
+    CoinTextFollower coins_;
 };
 
 }  // namespace Quillmoor

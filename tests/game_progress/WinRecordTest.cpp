@@ -126,7 +126,7 @@ TEST_F(WinRecordTest, ACustomersRewardReachesTheCoinTotalAsItsCoinsLand) {
         const int before = PlayerDataHandler::GetTotalCoin();
         PlayerDataHandler::UpdateTargetLevel(1);
         Win(0.5);
-        CoinFlightManager* flights = CoinFlightManager::Instance;
+        CoinFlightManager* flights = engine_.FindObjectOfType<CoinFlightManager>();
         ASSERT_NE(flights, nullptr);
         if (leaveEarly) {
             ASSERT_GT(flights->FlightsUnderWay(), 0);

@@ -11,6 +11,7 @@
 #include "game/screens/DailyRewardItemController.h"
 #include "game/screens/DailyRewardViewController.h"
 #include "game/screens/HomeViewController.h"
+#include "game/screens/IngameViewController.h"
 
 namespace QuillmoorTest {
 namespace {
@@ -65,6 +66,12 @@ protected:
 
 TEST_F(DailyRewardScreen, AClaimPaysItsCoinsInFlightsAndTheNextDayCountsDown) {
     OpenFromHome();
+    // The screen's flights are its own: the level screen, which has flights of its own, is still there.
+    ASSERT_NE(Screen().coinFlights, nullptr);
+    const auto levelScreens = engine.FindObjectsOfType<IngameViewController>(true);
+    ASSERT_EQ(levelScreens.size(), 1u);
+    ASSERT_NE(levelScreens[0]->coinFlights, nullptr);
+    EXPECT_NE(levelScreens[0]->coinFlights, Screen().coinFlights);
     const int days = Days();
     ASSERT_EQ(days, static_cast<int>(DailyRewardManager::Instance->DailyRewardConfigurations().size()));
     ASSERT_GE(days, 2);

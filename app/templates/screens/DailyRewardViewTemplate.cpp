@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/effects/CoinEffectController.h"
+#include "game/effects/CoinFlightManager.h"
 #include "game/screens/DailyRewardItemController.h"
 #include "game/screens/DailyRewardViewController.h"
 
@@ -92,7 +93,12 @@ Velm::Template DailyRewardViewTemplate() {
         RectTransform& items = UiKit::Place("ItemsPanel", root.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -120}, {1000, 1240});
         screen.itemsPanelTrans = &items;
         screen.dailyRewardItemTemplate = CardTemplate();
-        screen.listCoinEffectController.SetTemplate(CoinEffectTemplate());
+        // The claimed coins fly over the whole screen into the coin icon.
+        auto& flights = root.AddComponent<CoinFlightManager>();
+        flights.root = &view;
+        flights.coinTarget = &coinIcon;
+        flights.listCoinEffect.SetTemplate(CoinEffectTemplate());
+        screen.coinFlights = &flights;
 
         RectTransform& close = UiKit::Place("CloseButton", root.transform(), {1, 1}, {1, 1}, {-40, -90}, {150, 150});
         Velm::UI::Button& closeButton = UiKit::Button(close, kClose, Velm::Color::FromRgb(0xF0463C));

@@ -46,11 +46,7 @@ void IAPViewController::OnDestroy() { Unsubscribe(); }
 void IAPViewController::OnShow() {
     gameObject().SetActive(true);
     FadeInCanvasGroup(canvasGroup, 0.75f, 0);
-    if (totalCoinsText) totalCoinsText->SetText(std::to_string(PlayerDataHandler::GetTotalCoin()));
-    if (CoinManager* coins = CoinManager::Instance; coins && coinConnection_ < 0)
-        coinConnection_ = coins->TotalCoinChanged.Connect([this](int total) {
-            if (totalCoinsText) totalCoinsText->SetText(std::to_string(total));
-        });
+    coins_.Follow(totalCoinsText);
     Show(confirmPanel, false);
     Show(confirmButton, false);
     if (OrvexSDK::IAPManager* store = Store()) {
@@ -78,8 +74,7 @@ void IAPViewController::OnClose() {
 }
 
 void IAPViewController::Unsubscribe() {
-    if (coinConnection_ >= 0 && CoinManager::Instance) CoinManager::Instance->TotalCoinChanged.Disconnect(coinConnection_);
-    coinConnection_ = -1;
+    coins_.Stop();
     if (OrvexSDK::IAPManager* store = Store()) {
         if (catalogConnection_ >= 0) store->CatalogChanged.Disconnect(catalogConnection_);
         if (optionsConnection_ >= 0) store->PurchaseOptionsChanged.Disconnect(optionsConnection_);

@@ -4,6 +4,7 @@
 #include "engine/core/Sequence.h"
 #include "game/pools/ObjectPool.h"
 #include "game/screens/BaseViewController.h"
+#include "game/screens/CoinTextFollower.h"
 #include "host/store/IAPProduct.h"
 
 namespace Velm::UI {
@@ -83,7 +84,8 @@ private:
     Velm::Rect lastViewBounds{};
     Velm::Rect lastSafeArea{};
     bool laidOut_ = false;
-    int coinConnection_ = -1, catalogConnection_ = -1, optionsConnection_ = -1;
+    CoinTextFollower coins_;
+    int catalogConnection_ = -1, optionsConnection_ = -1;
 };
 
 }  // namespace Quillmoor
