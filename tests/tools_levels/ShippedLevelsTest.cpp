@@ -60,7 +60,7 @@ TEST(ShippedLevels, EachIsWhatThePlanGenerates) {
     for (const auto& entry : fs::directory_iterator(kLevels)) EXPECT_TRUE(planned.count(entry.path().filename().string())) << entry.path();
 }
 
-// Every food picture is used, the board widths span 5 to 7, and each hazard first comes alone
+// Every food picture is used, the board widths span 5 to 8, and each hazard first comes alone
 // on a level near the one where its booster unlocks.
 TEST(ShippedLevels, CoverTheFoodsWidthsAndIntroduceEachHazardAlone) {
     std::set<FoodType> foods;
@@ -84,7 +84,7 @@ TEST(ShippedLevels, CoverTheFoodsWidthsAndIntroduceEachHazardAlone) {
         }
     }
     EXPECT_EQ(foods.size(), static_cast<std::size_t>(FoodTypeCount));
-    EXPECT_EQ(widths, (std::set<int>{5, 6, 7}));
+    EXPECT_EQ(widths, (std::set<int>{5, 6, 7, 8}));
     const std::vector<std::pair<FoodState, int>> unlocks{{FoodState::Frozen, 15}, {FoodState::Decay, 30}, {FoodState::Bomb, 45}};
     for (const auto& [state, unlock] : unlocks) {
         ASSERT_TRUE(firstLevel.count(state)) << FoodStateName(state);
