@@ -33,35 +33,29 @@ inline std::pair<int, int> CellPixel(int x, int y) {
             static_cast<int>(std::lround(480 - (c.y - scene.cameraPosition.y) * perUnit))};
 }
 
-// Runs the bot on level 1 and writes the script; empty text when the bot did not win.
-inline WinScript MakeWinScript(const std::filesystem::path& folder, const std::string& playTool, const std::string& level) {
+// The bot's taps on a level, as window pixels, up to the one that serves the last customer (the
+// bot taps on while that customer walks off, and a tap after the win would land on the end
+// screen); `won` when the bot won.
+struct BotTaps {
+    std::vector<std::pair<int, int>> pixels;
+    bool won = false;
+};
+
+inline BotTaps RunBot(const std::filesystem::path& folder, const std::string& playTool, const std::string& level) {
     const std::filesystem::path trace = folder / "bot.jsonl";
     const std::string command = "'" + playTool + "' --level '" + level + "' --bot --trace '" + trace.string() + "' --data '" +
                                 (folder / "bot-data").string() + "' > /dev/null 2>&1";
-    WinScript script;
-    if (std::system(command.c_str()) != 0) return script;
+    BotTaps taps;
+    if (std::system(command.c_str()) != 0) return taps;
     std::ifstream in(trace);
-    std::ostringstream s;
-    s << "# home, Play, the first stop and Start on the map, level 1 to its win, the end screen, Next\n";
-    s << "at 1.6 click 270 570\n";
-    s << "at 4 click 192 600\n";
-    s << "at 4.5 click 270 565\n";
-    // A new player's first level opens with its two hints; a tap on each.
-    s << "at 7.5 click 270 200\nat 8 click 270 200\n";
-    double t = 9.0;
-    bool won = false, served = false;
+    bool served = false;
     for (std::string line; std::getline(in, line);) {
         auto record = Velm::ParseJson(line);
         if (!record || !record->contains("tap")) continue;
-        won = won || (*record)["state"].get<std::string>() == "Ingame_CompleteLevel";
-        // The bot taps on while the last customer walks off; a second between taps lets the win
-        // come first, and a tap after it would land on the end screen.
+        taps.won = taps.won || (*record)["state"].get<std::string>() == "Ingame_CompleteLevel";
         if (served) continue;
         const auto& tap = (*record)["tap"];
-        const auto [px, py] = CellPixel(tap[0].get<int>(), tap[1].get<int>());
-        s << "at " << t << " click " << px << " " << py << "\n";
-        t += 1.0;
-        ++script.taps;
+        taps.pixels.push_back(CellPixel(tap[0].get<int>(), tap[1].get<int>()));
         served = true;
         for (const auto& customer : (*record)["customers"]) {
             if (customer.is_null()) continue;
@@ -69,7 +63,39 @@ inline WinScript MakeWinScript(const std::filesystem::path& folder, const std::s
                 served = served && entry["current"].get<int>() >= entry["required"].get<int>();
         }
     }
-    if (!won) return script;
+    return taps;
+}
+
+// From the home screen at `t`: Play, the first stop and Start on the map, the first-play hints,
+// and the bot's taps a second apart (which lets each turn end first). `place` moves each board
+// tap to where another layout has that cell. The time after the last tap.
+using PlacePoint = std::pair<int, int> (*)(int x, int y);
+inline double AppendFirstLevel(std::ostream& s, double t, const BotTaps& taps, PlacePoint place = nullptr) {
+    const auto click = [&](double at, int x, int y) { s << "at " << at << " click " << x << " " << y << "\n"; };
+    click(t, 270, 570);
+    click(t + 2.4, 192, 600);
+    click(t + 2.9, 270, 565);
+    // A new player's first level opens with its two hints; a tap on each.
+    click(t + 5.9, 270, 200);
+    click(t + 6.4, 270, 200);
+    t += 7.4;
+    for (const auto& [x, y] : taps.pixels) {
+        const auto [px, py] = place ? place(x, y) : std::make_pair(x, y);
+        click(t, px, py);
+        t += 1.0;
+    }
+    return t;
+}
+
+// Runs the bot on level 1 and writes the script; empty text when the bot did not win.
+inline WinScript MakeWinScript(const std::filesystem::path& folder, const std::string& playTool, const std::string& level) {
+    const BotTaps taps = RunBot(folder, playTool, level);
+    WinScript script;
+    script.taps = static_cast<int>(taps.pixels.size());
+    if (!taps.won) return script;
+    std::ostringstream s;
+    s << "# home, Play, the first stop and Start on the map, level 1 to its win, the end screen, Next\n";
+    const double t = AppendFirstLevel(s, 1.6, taps);
     script.endShot = (folder / "end.png").string();
     script.nextShot = (folder / "next.png").string();
     // The end screen opens a second after the win; its stars take a second more.
