@@ -48,10 +48,12 @@ public:
     // Checks a decoded name; empty when it is fine, otherwise why it is refused.
     static std::string NameFault(std::string_view name);
 
+    // Answers one request; the server calls it for every request it has read.
+    void Handle(const httplib::Request& request, httplib::Response& response);
+
 private:
     enum class Role { None, Read, Write };
 
-    void Handle(const httplib::Request& request, httplib::Response& response);
     void ServeBoard(httplib::Response& response);
     void ServeSubmit(std::string_view nameSegment, std::string_view levelSegment, httplib::Response& response);
     Role RoleOf(std::string_view code) const;

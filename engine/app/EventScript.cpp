@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -24,10 +26,13 @@ constexpr double kTimeSlack = 1e-4;
 // A headless script without quit ends this long after its last command.
 constexpr double kQuitAfterLast = 1.0;
 
+// Times and points become single-precision values: "inf", "nan" and numbers beyond a float's
+// range are refused (a time of "inf" would keep a headless run from ever ending).
 bool Number(std::string_view text, double& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
+    return ec == std::errc() && ptr == end && std::isfinite(out) &&
+           std::abs(out) <= static_cast<double>(std::numeric_limits<float>::max());
 }
 }  // namespace
 

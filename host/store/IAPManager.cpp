@@ -139,27 +139,37 @@ Velm::Sequence IAPManager::CRFetch() {
         Velm::Sequence request = CRRequest(answer);
         co_await request;
         if (!VeskSdk::Ready() || VeskProfile::Owner() != owner) break;
-        // No answer within the time-out is the same as an unreachable host.
-        const std::optional<Velm::Json> envelope = Velm::ParseJsonObject(answer.value_or(R"({"httpStatus":0})"));
-        if (!envelope) break;
-        const Velm::Json* status = envelope->contains("httpStatus") ? &envelope->at("httpStatus") : nullptr;
-        if (!status || !status->is_number_integer()) break;
-        const std::int64_t code = status->get<std::int64_t>();
-        if (code == 0 || code >= 500) {
-            if (++attempts < MaxRequests) continue;
-            break;
+        const CatalogAnswer read = ReadAnswer(answer);
+        if (read.retry && ++attempts < MaxRequests) continue;
+        if (read.data) {
+            const std::optional<Velm::Json> before = accepted;
+            if (Apply(*read.data, true) && before != accepted) WriteCache(*read.data);
         }
-        if (code < 200 || code > 299) break;
-        const Velm::Json* zero = envelope->contains("code") ? &envelope->at("code") : nullptr;
-        const Velm::Json* error = envelope->contains("error_code") ? &envelope->at("error_code") : nullptr;
-        const Velm::Json* data = Velm::JsonGetObject(*envelope, "data");
-        if (!zero || !zero->is_number_integer() || zero->get<std::int64_t>() != 0) break;
-        if (!error || !error->is_string() || !error->get<std::string>().empty() || !data) break;
-        const std::optional<Velm::Json> before = accepted;
-        if (Apply(*data, true) && before != accepted) WriteCache(*data);
         break;
     }
     fetching = false;
+}
+
+IAPManager::CatalogAnswer IAPManager::ReadAnswer(const std::optional<std::string>& answer) {
+    CatalogAnswer read;
+    // No answer within the time-out is the same as an unreachable host.
+    const std::optional<Velm::Json> envelope = Velm::ParseJsonObject(answer.value_or(R"({"httpStatus":0})"));
+    if (!envelope) return read;
+    const Velm::Json* status = envelope->contains("httpStatus") ? &envelope->at("httpStatus") : nullptr;
+    if (!status || !status->is_number_integer()) return read;
+    const std::int64_t code = status->get<std::int64_t>();
+    if (code == 0 || code >= 500) {
+        read.retry = true;
+        return read;
+    }
+    if (code < 200 || code > 299) return read;
+    const Velm::Json* zero = envelope->contains("code") ? &envelope->at("code") : nullptr;
+    const Velm::Json* error = envelope->contains("error_code") ? &envelope->at("error_code") : nullptr;
+    const Velm::Json* data = Velm::JsonGetObject(*envelope, "data");
+    if (!zero || !zero->is_number_integer() || zero->get<std::int64_t>() != 0) return read;
+    if (!error || !error->is_string() || !error->get<std::string>().empty() || !data) return read;
+    read.data = *data;
+    return read;
 }
 
 Velm::Sequence IAPManager::CRRequest(std::optional<std::string>& answer) {

@@ -50,6 +50,16 @@ public:
     int Revision() const { return revision; }
     bool Fetching() const { return fetching; }
 
+    // What one answer of the host says: the catalogue document it carries, or that it is worth
+    // asking again (no answer, or the host was unreachable or failing).
+    struct CatalogAnswer {
+        std::optional<Velm::Json> data;
+        bool retry = false;
+    };
+    // Reads the host's envelope ({"httpStatus", "code", "error_code", "data"}); nothing is an
+    // answer that never came.
+    static CatalogAnswer ReadAnswer(const std::optional<std::string>& answer);
+
     // Validates and accepts a catalogue document; `cloud` for documents from the host or the cache.
     bool Apply(const Velm::Json& data, bool cloud);
     void ApplyText(const std::string& json, bool cloud);
