@@ -54,6 +54,16 @@ public:
     // The device safe area as a rectangle in the panel's own layout coordinates.
     static Velm::Rect GetSafeAreaInView(Velm::UI::RectTransform& view);
 
+    // The screen rectangle and safe area a screen was last laid out for; cleared, the next fit
+    // lays out again.
+    struct SafeAreaFit {
+        Velm::Rect view;
+        Velm::Rect safe;
+    };
+    // Stretches `frame` over `view` less the safe area's insets and `padding` on every side, when
+    // the screen rectangle or the safe area differs from `last`.
+    static void FitToSafeArea(Velm::UI::RectTransform& view, Velm::UI::RectTransform& frame, float padding, SafeAreaFit& last);
+
     // The button sound, played first by almost every button handler.
     static void PlayButtonSound();
 

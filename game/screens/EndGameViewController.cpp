@@ -9,6 +9,7 @@
 #include "game/rules/IngameManager.h"
 #include "game/screens/ResultPanelController.h"
 #include "game/screens/ViewManager.h"
+#include "game/services/ShareManager.h"
 
 namespace Quillmoor {
 
@@ -71,6 +72,27 @@ void EndGameViewController::OnClickHomeButton() {
 void EndGameViewController::OnClickShopButton() {
     PlayButtonSound();
     if (ViewManager::Instance) ViewManager::Instance->OnShowView(ViewType::IAP_VIEW);
+}
+
+void EndGameViewController::OnClickRateAppButton() {
+    PlayButtonSound();
+    if (ShareManager* share = ShareManager::Instance) share->OpenAppUrl();
+}
+
+bool EndGameViewController::OnBackKey() {
+    OnClickHomeButton();
+    return true;
+}
+
+void EndGameViewController::OnEnable() {
+    lastFit_ = {};
+    CheckLayout();
+}
+
+void EndGameViewController::CheckLayout() {
+    Velm::UI::RectTransform* view = Velm::UI::RectTransform::Of(gameObject());
+    // The bars carry their own margins; the frame only keeps them off the notch and the edges.
+    if (view && safeAreaTrans) FitToSafeArea(*view, *safeAreaTrans, 0, lastFit_);
 }
 
 }  // namespace Quillmoor

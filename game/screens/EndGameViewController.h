@@ -15,7 +15,8 @@ namespace Quillmoor {
 class ResultPanelController;
 
 // The end-of-level screen: completed or failed, the stars won, the level and the coins, and the
-// way on: the next level or a replay, or home.
+// way on: the next level or a replay, home, the shop, and the store page to rate the game. Its
+// bars keep inside the device's safe area.
 class EndGameViewController : public BaseViewController {
 public:
     static constexpr float TopBarShownY = -10;
@@ -31,20 +32,35 @@ public:
     Velm::UI::Text* currentLevelText = nullptr;
     Velm::UI::Text* totalCoinsText = nullptr;
     ResultPanelController* resultPanel = nullptr;
+    // The frame the bars sit in, fitted to the safe area; the buttons, for scripted taps.
+    Velm::UI::RectTransform* safeAreaTrans = nullptr;
+    Velm::UI::RectTransform* homeButtonTrans = nullptr;
+    Velm::UI::RectTransform* shopButtonTrans = nullptr;
+    Velm::UI::RectTransform* rateAppButtonTrans = nullptr;
 
     void OnShow() override;
     void OnClose() override;
+    // Escape goes home, as the home button does.
+    bool OnBackKey() override;
     // Next level and replay: the session has already set the level that comes.
     void OnClickPlayButton();
     void OnClickHomeButton();
     void OnClickShopButton();
+    void OnClickRateAppButton();
 
     // The result shown, as it was when the screen opened.
     const LevelResult& Result() const { return result_; }
 
+protected:
+    void OnEnable() override;
+    void LateUpdate() override { CheckLayout(); }
+
 private:
+    void CheckLayout();
+
     LevelResult result_;
     CoinTextFollower coins_;
+    SafeAreaFit lastFit_{};
 };
 
 }  // namespace Quillmoor

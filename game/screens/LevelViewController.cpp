@@ -18,22 +18,13 @@ MapManager* LevelViewController::Map() {
 }
 
 void LevelViewController::OnEnable() {
-    lastView_ = {};
-    lastSafeArea_ = {};
+    lastFit_ = {};
     CheckLayout();
 }
 
 void LevelViewController::CheckLayout() {
     Velm::UI::RectTransform* view = Velm::UI::RectTransform::Of(gameObject());
-    if (!view || !safeAreaTrans) return;
-    const Velm::Rect r = view->GetRect();
-    const Velm::Rect s = GetSafeAreaInView(*view);
-    if (r == lastView_ && s == lastSafeArea_) return;
-    lastView_ = r;
-    lastSafeArea_ = s;
-    safeAreaTrans->SetAnchors({0, 0}, {1, 1});
-    safeAreaTrans->SetOffsetMin({s.x - r.x + SafeAreaPadding, s.y - r.y + SafeAreaPadding});
-    safeAreaTrans->SetOffsetMax({s.XMax() - r.XMax() - SafeAreaPadding, s.YMax() - r.YMax() - SafeAreaPadding});
+    if (view && safeAreaTrans) FitToSafeArea(*view, *safeAreaTrans, SafeAreaPadding, lastFit_);
 }
 
 void LevelViewController::OnShow() {

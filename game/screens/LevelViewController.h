@@ -49,8 +49,7 @@ private:
     // Fits the controls' frame to the safe area when the screen or the safe area changed.
     void CheckLayout();
 
-    Velm::Rect lastView_{};
-    Velm::Rect lastSafeArea_{};
+    SafeAreaFit lastFit_{};
 };
 
 }  // namespace Quillmoor

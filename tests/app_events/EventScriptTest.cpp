@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -233,6 +234,59 @@ TEST(EventScriptRun, ANotchedPhoneMovesTheBarsAndFramesTheBoardBetweenThem) {
     const double squeezed = SqueezedDifference(plain, notched, w, h, insets.top, insets.bottom, 380, 720);
     EXPECT_LT(squeezed, 0.5 * BandDifference(plain, notched, w, 380, 720));
     EXPECT_LT(squeezed, 12.0);
+}
+
+// The picture's pixel at (x, y) from the top left.
+std::array<int, 3> PixelAt(const std::vector<unsigned char>& rgb, int width, int x, int y) {
+    const auto i = static_cast<std::size_t>((y * width + x) * 3);
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+}
+
+// A star's gold against the grey of an empty star's slot.
+bool Gold(std::array<int, 3> p) { return p[0] > 200 && p[1] > 150 && p[2] < 110; }
+bool Grey(std::array<int, 3> p) { return std::abs(p[0] - p[2]) < 40 && p[0] > 80 && p[0] < 190; }
+
+// The end screen after a win of level 1 slow enough for two stars, plain and on a notched
+// phone: two gold stars and an empty slot, the same result panel in both pictures, and the bars
+// moved in by the phone's insets.
+TEST(EventScriptRun, TheEndScreenAfterATwoStarWinPlainAndNotched) {
+    VelmTest::TempFolder folder;
+    // About 30 s of the level's 84 before the first tap: the win leaves between 40 % and 65 % of
+    // the time, two stars.
+    const auto win = QuillmoorTest::MakeWinScript(folder.Path(), QUILLMOOR_PLAY_TOOL,
+                                                  QUILLMOOR_RESOURCE_ROOT_DIR "/Levels/Level_1.json", 30);
+    ASSERT_FALSE(win.text.empty()) << "the bot did not win level 1";
+    // The script up to the end screen's picture, which each run takes under its own name.
+    const std::size_t shot = win.text.find(win.endShot);
+    ASSERT_NE(shot, std::string::npos);
+    const std::size_t lineStart = win.text.rfind("\nat ", shot) + 1;
+    const double at = std::stod(win.text.substr(lineStart + 3));
+    const auto script = [&](const std::string& tag) {
+        return win.text.substr(0, lineStart) + "at " + std::to_string(at) + " screenshot " + (folder / (tag + ".png")).string() +
+               "\nat " + std::to_string(at + 0.1) + " quit\n";
+    };
+    ASSERT_EQ(RunGame(folder.Path(), script("plain"), "plain"), 0) << ReadFile(folder / "plain.log");
+    ASSERT_EQ(RunGame(folder.Path(), script("notched"), "notched", "--safe-area phone"), 0) << ReadFile(folder / "notched.log");
+    for (const char* log : {"plain.log", "notched.log"})
+        ASSERT_NE(ReadFile(folder / log).find("view ENDGAME_VIEW shown"), std::string::npos) << ReadFile(folder / log);
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    const auto plain = Pixels(folder / "plain.png", w, h);
+    const auto notched = Pixels(folder / "notched.png", w2, h2);
+    ASSERT_EQ(w, 540);
+    ASSERT_EQ(h, 960);
+    ASSERT_EQ(plain.size(), notched.size());
+    // The stars sit on the result panel, 160 reference units above the middle; 2 reference
+    // units are 1 pixel here.
+    for (const auto* picture : {&plain, &notched}) {
+        EXPECT_TRUE(Gold(PixelAt(*picture, w, 270 - 120, 400 + 20))) << "left star";
+        EXPECT_TRUE(Gold(PixelAt(*picture, w, 270, 400 - 5))) << "centre star";
+        EXPECT_TRUE(Grey(PixelAt(*picture, w, 270 + 120, 400 + 20))) << "the right star's empty slot";
+    }
+    EXPECT_LT(BandDifference(plain, notched, w, 260, 540), 1.0) << "the result panel stays";
+    const auto insets = Velm::UI::SafeArea::NotchedPhone({540, 960});
+    EXPECT_GT(BandDifference(plain, notched, w, 10, static_cast<int>(insets.top) + 60), 20.0) << "the top bar moves down";
+    EXPECT_GT(BandDifference(plain, notched, w, h - static_cast<int>(insets.bottom) - 100, h - 10), 20.0)
+        << "the bottom bar moves up";
 }
 
 TEST(EventScriptRun, AHeadlessScriptWithoutQuitEndsAfterItsLastCommand) {

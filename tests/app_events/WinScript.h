@@ -67,10 +67,11 @@ inline BotTaps RunBot(const std::filesystem::path& folder, const std::string& pl
 }
 
 // From the home screen at `t`: Play, the first stop and Start on the map, the first-play hints,
-// and the bot's taps a second apart (which lets each turn end first). `place` moves each board
-// tap to where another layout has that cell. The time after the last tap.
+// and the bot's taps a second apart (which lets each turn end first), the first of them `idle`
+// seconds late (a slower win earns fewer stars). `place` moves each board tap to where another
+// layout has that cell. The time after the last tap.
 using PlacePoint = std::pair<int, int> (*)(int x, int y);
-inline double AppendFirstLevel(std::ostream& s, double t, const BotTaps& taps, PlacePoint place = nullptr) {
+inline double AppendFirstLevel(std::ostream& s, double t, const BotTaps& taps, PlacePoint place = nullptr, double idle = 0) {
     const auto click = [&](double at, int x, int y) { s << "at " << at << " click " << x << " " << y << "\n"; };
     click(t, 270, 570);
     click(t + 2.4, 192, 600);
@@ -78,7 +79,7 @@ inline double AppendFirstLevel(std::ostream& s, double t, const BotTaps& taps, P
     // A new player's first level opens with its two hints; a tap on each.
     click(t + 5.9, 270, 200);
     click(t + 6.4, 270, 200);
-    t += 7.4;
+    t += 7.4 + idle;
     for (const auto& [x, y] : taps.pixels) {
         const auto [px, py] = place ? place(x, y) : std::make_pair(x, y);
         click(t, px, py);
@@ -87,15 +88,17 @@ inline double AppendFirstLevel(std::ostream& s, double t, const BotTaps& taps, P
     return t;
 }
 
-// Runs the bot on level 1 and writes the script; empty text when the bot did not win.
-inline WinScript MakeWinScript(const std::filesystem::path& folder, const std::string& playTool, const std::string& level) {
+// Runs the bot on level 1 and writes the script; empty text when the bot did not win. The
+// player waits `idle` seconds of the level's time before the first tap.
+inline WinScript MakeWinScript(const std::filesystem::path& folder, const std::string& playTool, const std::string& level,
+                               double idle = 0) {
     const BotTaps taps = RunBot(folder, playTool, level);
     WinScript script;
     script.taps = static_cast<int>(taps.pixels.size());
     if (!taps.won) return script;
     std::ostringstream s;
     s << "# home, Play, the first stop and Start on the map, level 1 to its win, the end screen, Next\n";
-    const double t = AppendFirstLevel(s, 1.6, taps);
+    const double t = AppendFirstLevel(s, 1.6, taps, nullptr, idle);
     script.endShot = (folder / "end.png").string();
     script.nextShot = (folder / "next.png").string();
     // The end screen opens a second after the win; its stars take a second more.

@@ -11,6 +11,10 @@
 #include "game/rules/LevelData.h"
 #include "game/screens/EndGameViewController.h"
 #include "game/screens/ResultPanelController.h"
+#include "game/services/ShareManager.h"
+#include "engine/core/Application.h"
+#include "engine/input/KeyCode.h"
+#include "engine/ui/SafeArea.h"
 
 namespace QuillmoorTest {
 namespace {
@@ -125,6 +129,53 @@ TEST_F(EndGame, NextLoadsTheFollowingLevelThroughLoading) {
     ASSERT_TRUE(FramesUntil([&] { return Views().ActiveViewType() == ViewType::INGAME_VIEW; }, 300));
     EXPECT_EQ(IngameManager::Instance->CurrentLevel, 2);
     EXPECT_FALSE(Screen().gameObject().ActiveSelf());
+}
+
+
+// Along the bottom, the shop and the store page to rate the game, as the settings panel opens it.
+TEST_F(EndGame, TheBottomBarOpensTheStorePageAndTheShop) {
+    std::vector<std::string> opened;
+    Velm::Application::SetUrlOpener([&](std::string_view url) {
+        opened.emplace_back(url);
+        return true;
+    });
+    IngameManager& session = Play();
+    Win(session, 2);
+    Seconds(1);
+    ASSERT_NE(Screen().rateAppButtonTrans, nullptr);
+    TapOn(*Screen().rateAppButtonTrans);
+    Frames(2);
+    Velm::Application::SetUrlOpener(nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], ShareManager::Instance->AppUrl());
+    EXPECT_EQ(Views().ActiveViewType(), ViewType::ENDGAME_VIEW);
+
+    TapOn(*Screen().shopButtonTrans);
+    Frames(2);
+    EXPECT_EQ(Views().ActiveViewType(), ViewType::IAP_VIEW);
+    EXPECT_FALSE(Screen().gameObject().ActiveSelf());
+}
+
+// On a notched phone the bars move in by the insets; the result panel stays where it was.
+TEST_F(EndGame, TheBarsKeepInsideTheSafeArea) {
+    IngameManager& session = Play();
+    Win(session, 2);
+    Seconds(1);
+    const Velm::Rect top = Screen().topPanelTrans->GetScreenBounds();
+    const Velm::Rect bottom = Screen().bottonPanelTrans->GetScreenBounds();
+    const Velm::Rect result = Result().panelTrans->GetScreenBounds();
+    ASSERT_TRUE(Velm::UI::SafeArea::Configure("phone"));
+    const auto insets = Velm::UI::SafeArea::NotchedPhone({540, 960});
+    Frames(1);
+    // Screen points count up from the bottom edge.
+    EXPECT_NEAR(Screen().topPanelTrans->GetScreenBounds().YMax(), top.YMax() - insets.top, 1);
+    EXPECT_NEAR(Screen().bottonPanelTrans->GetScreenBounds().y, bottom.y + insets.bottom, 1);
+    EXPECT_NEAR(Result().panelTrans->GetScreenBounds().y, result.y, 0.01f);
+
+    // Escape goes home, as the home button does.
+    Velm::InputSystem::Get().Scripted().KeyPress(Velm::KeyCode::Escape);
+    ASSERT_TRUE(FramesUntil([&] { return SceneName() == LoadingManager::LOADING_SCENE; }, 60));
+    EXPECT_EQ(LoadingManager::targetScene, HOME_SCENE);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ constexpr UiKit::Picture kBlue{"UI/ButtonBlue", 48};
 constexpr UiKit::Picture kNext{"UI/Next"};
 constexpr UiKit::Picture kReplay{"UI/Replay"};
 constexpr UiKit::Picture kHome{"UI/Home"};
+constexpr UiKit::Picture kShop{"UI/Shop"};
 constexpr Velm::Color kInk = Velm::Color::FromRgb(0x6B3A1F);
 constexpr Velm::Color kCream = Velm::Color::FromRgb(0xFFF4DE);
 
@@ -36,6 +37,8 @@ constexpr float kStarSize = 190;
 constexpr Velm::Vector2 kPlaySize{440, 180};
 constexpr Velm::Vector2 kHomeSize{180, 180};
 constexpr float kButtonsBelowMiddle = 330;
+constexpr float kBottomBarHeight = 220;
+constexpr Velm::Vector2 kBottomButtonSize{420, 150};
 }  // namespace
 
 using Velm::UI::RectTransform;
@@ -93,7 +96,10 @@ Velm::Template EndGameViewTemplate() {
         // The dimmed board behind takes every tap that misses the buttons.
         UiKit::Image(UiKit::Fill("Shade", root.transform()), kWhite, Velm::Color::Black()).SetColor({0.08f, 0.05f, 0.12f, 0.62f});
 
-        RectTransform& top = UiKit::TopBar("TopPanel", root.transform(), kTopBarHeight);
+        // The bars sit in a frame that the screen fits to the safe area.
+        RectTransform& safe = UiKit::Fill("SafeArea", root.transform());
+        screen.safeAreaTrans = &safe;
+        RectTransform& top = UiKit::TopBar("TopPanel", safe.transform(), kTopBarHeight);
         top.SetAnchoredPosition({0, EndGameViewController::TopBarHiddenY});
         RectTransform& levelBox = UiKit::Place("LevelBox", top.transform(), {0, 0.5f}, {0, 0.5f}, {50, -20}, {330, 120});
         UiKit::Image(levelBox, kPanel, kCream).SetRaycastTarget(false);
@@ -116,6 +122,7 @@ Velm::Template EndGameViewTemplate() {
         RectTransform& home = UiKit::Place("HomeButton", buttons.transform(), {0, 0.5f}, {0, 0.5f}, {0, 0}, kHomeSize);
         UiKit::Button(home, kBlue, Velm::Color::FromRgb(0x2F9BF0)).OnClick().Connect([&screen] { screen.OnClickHomeButton(); });
         UiKit::Icon(home, kHome, 0.62f);
+        screen.homeButtonTrans = &home;
         const auto play = [&](const char* name, const UiKit::Picture& picture, Velm::Color fallback, const char* label,
                               const UiKit::Picture& icon) {
             RectTransform& r = UiKit::Place(name, buttons.transform(), {1, 0.5f}, {1, 0.5f}, {0, 0}, kPlaySize);
@@ -128,6 +135,25 @@ Velm::Template EndGameViewTemplate() {
         };
         screen.nextLevelButtonTrans = play("NextButton", kGreen, Velm::Color::FromRgb(0x3DBE4B), "Next", kNext);
         screen.replayLevelButtonTrans = play("ReplayButton", kYellow, Velm::Color::FromRgb(0xFFC21C), "Replay", kReplay);
+
+        // The shop and the store page, along the bottom.
+        RectTransform& bottom = UiKit::BottomBar("BottomPanel", safe.transform(), kBottomBarHeight);
+        bottom.SetAnchoredPosition({0, EndGameViewController::BottomBarHiddenY});
+        screen.bottonPanelTrans = &bottom;
+        const auto wide = [&](const char* name, float x, const UiKit::Picture& picture, Velm::Color fallback, const char* label,
+                              const UiKit::Picture& icon, void (EndGameViewController::*click)()) {
+            RectTransform& r = UiKit::Place(name, bottom.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0}, kBottomButtonSize);
+            UiKit::Button(r, picture, fallback).OnClick().Connect([&screen, click] { (screen.*click)(); });
+            UiKit::Text(UiKit::Fill("Label", r.transform(), 130, 8, 24, 8), label, 60, Velm::Color::White(),
+                        Velm::TextAnchor::MiddleCenter, true)
+                .SetOutline(3, Velm::Color{0, 0, 0, 0.45f});
+            UiKit::Icon(r, icon, 0.66f, {-kBottomButtonSize.x / 2 + 75, 0});
+            return &r;
+        };
+        screen.shopButtonTrans =
+            wide("ShopButton", -230, kBlue, Velm::Color::FromRgb(0x2F9BF0), "Shop", kShop, &EndGameViewController::OnClickShopButton);
+        screen.rateAppButtonTrans = wide("RateAppButton", 230, kGreen, Velm::Color::FromRgb(0x3DBE4B), "Rate us", kStar,
+                                         &EndGameViewController::OnClickRateAppButton);
     });
 }
 
