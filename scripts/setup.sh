@@ -13,6 +13,7 @@ packages=(
   espeak-ng sox libsox-fmt-all vorbis-tools gnuplot-nox
   xvfb xdotool imagemagick xauth
   libnotify-dev xdg-utils dbus-daemon dbus-bin dunst
+  openjdk-17-jdk-headless
 )
 
 missing=()

@@ -26,6 +26,7 @@ std::mutex proxiesLock;
 std::vector<std::shared_ptr<StoreCatalogProxy>> StoreCatalogProxies;
 
 std::atomic<int> bridgeEpoch{0};
+std::atomic<int> snapshotTimeoutMs{VelmMainThreadDispatcher::MainThreadDispatchTimeoutMs};
 
 OrvexSdkVelm::BridgeFactory& Factory() {
     static OrvexSdkVelm::BridgeFactory factory;
@@ -147,8 +148,11 @@ void OrvexSdkVelm::FinishPurchase(const std::string& transactionKey, bool localH
     if (_bridge) _bridge->finishPurchase(transactionKey, localHandled);
 }
 void OrvexSdkVelm::SetSnapshotProvider(std::shared_ptr<OrvexSdkSnapshotProvider> provider) {
-    if (_bridge) _bridge->setSnapshotProvider(std::make_shared<SnapshotProxy>(std::move(provider), BridgeEpoch()));
+    if (_bridge)
+        _bridge->setSnapshotProvider(std::make_shared<SnapshotProxy>(std::move(provider), BridgeEpoch(), SnapshotTimeoutMs()));
 }
+void OrvexSdkVelm::SetSnapshotTimeoutMs(int timeoutMs) { snapshotTimeoutMs.store(timeoutMs, std::memory_order_release); }
+int OrvexSdkVelm::SnapshotTimeoutMs() { return snapshotTimeoutMs.load(std::memory_order_acquire); }
 void OrvexSdkVelm::MarkCloudDirty(const std::string& reason) {
     if (_bridge) _bridge->markCloudDirty(reason);
 }

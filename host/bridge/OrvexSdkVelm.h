@@ -64,6 +64,10 @@ public:
     static std::string GetLocalizedProductPrice(const std::string& productId);
     static void FinishPurchase(const std::string& transactionKey, bool localHandled);
     static void SetSnapshotProvider(std::shared_ptr<OrvexSdkSnapshotProvider> provider);
+    // How long each host snapshot call waits for the main thread (10 s); for providers set from
+    // now on. Tests of a paused main loop shorten it.
+    static void SetSnapshotTimeoutMs(int timeoutMs);
+    static int SnapshotTimeoutMs();
     static void MarkCloudDirty(const std::string& reason);
     static void SaveCloudNow(const std::string& reason);
     static bool CheckpointCloudLocal();

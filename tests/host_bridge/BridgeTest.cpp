@@ -17,6 +17,7 @@
 #include "host/common/InvalidOperationError.h"
 #include "host/dispatch/VelmMainThreadDispatcher.h"
 #include "support/ScriptedHost.h"
+#include "support/TextSnapshotProvider.h"
 
 using namespace OrvexSDK;
 using VelmTest::ScriptedHost;
@@ -24,22 +25,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class TextProvider : public OrvexSdkSnapshotProvider {
-public:
-    std::string local = R"({"TotalCoins":500})";
-    std::vector<std::string> applied;
-    std::thread::id ranOn;
-    std::string BuildSnapshot() override {
-        ranOn = std::this_thread::get_id();
-        return local;
-    }
-    void ApplySnapshot(const std::string& data) override {
-        if (data == "boom") throw std::runtime_error("cannot apply");
-        applied.push_back(data);
-        local = data;
-    }
-    std::string MigrateSnapshot(const std::string& data) override { return data == "blank" ? " \n\t" : data + "!"; }
-};
+using TextProvider = VelmTest::TextSnapshotProvider;
 
 struct BridgeTest : ::testing::Test {
     Velm::Engine engine;
