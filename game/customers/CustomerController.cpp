@@ -31,6 +31,12 @@ bool SessionPlaying() {
     return session && session->IngameState == IngameState::Ingame_Playing;
 }
 
+// The customers' patience runs only while the level's clocks do.
+bool ClocksRunning() {
+    const IngameManager* session = IngameManager::Instance;
+    return session && session->ClocksRunning();
+}
+
 bool Empty(const CustomerController::SpriteSet* set) { return !set || set->empty(); }
 
 void Play(const SoundManager::Clip& (SoundManager::*clip)() const) {
@@ -184,8 +190,9 @@ Velm::Sequence CustomerController::CRPlayWavingAnimation() {
 Velm::Sequence CustomerController::CountdownTimer() {
     for (bool first = true;; first = false) {
         if (!first) {
-            // Stands still while the session is not being played (before the start, after the end).
-            while (IngameManager::Instance && !SessionPlaying()) co_await Velm::Wait::NextFrame();
+            // Stands still while the session is not being played (before the start, after the
+            // end, paused).
+            while (IngameManager::Instance && !ClocksRunning()) co_await Velm::Wait::NextFrame();
         }
         if (isQuestCompleted) co_return;
         if (remainingTime > 0) {

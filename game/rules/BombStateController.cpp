@@ -7,6 +7,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "game/rules/GridManager.h"
+#include "game/rules/IngameManager.h"
 #include "game/rules/SceneLinks.h"
 
 namespace Quillmoor {
@@ -34,6 +35,8 @@ Velm::Sequence BombStateController::CRCountdown() {
         }
         if (countdownText) countdownText->SetText(std::to_string(static_cast<int>(std::ceil(remaining))));
         co_await Velm::Wait::Seconds(1.0);
+        // A paused level holds the fuse.
+        while (IngameManager::Instance && IngameManager::Instance->Paused()) co_await Velm::Wait::NextFrame();
         remaining -= 1;
     }
 }

@@ -117,6 +117,17 @@ void IngameManager::StartGame() {
     }
 }
 
+void IngameManager::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (paused) {
+        stopControlBeforePause_ = stopControl;
+        stopControl = true;
+    } else {
+        stopControl = stopControlBeforePause_;
+    }
+}
+
 void IngameManager::OnTutorialClosed() {
     stopControl = false;
     StartSequence(CRCountdownTime());
@@ -138,7 +149,7 @@ Velm::Sequence IngameManager::CRCountdownTime() {
             co_return;
         }
         timeLeftChanged.Emit(timeLeft_);
-        timeLeft_ -= Velm::Time::DeltaTime();
+        if (!paused_) timeLeft_ -= Velm::Time::DeltaTime();
         co_await Velm::Wait::NextFrame();
         if (IngameState != Quillmoor::IngameState::Ingame_Playing) co_return;
         if (timeLeft_ >= level.totalLevelTime * level.threeStarPercent / 100.0f)

@@ -83,6 +83,13 @@ public:
     bool HasNextLevel() const;
     // Seconds left on the level timer (the level's time until the timer starts).
     float TimeLeft() const { return timeLeft_; }
+    // Play held while the player is away from the board (the shop opened from the level): the
+    // level timer, the customers' patience and the bombs' fuses stand still and taps are held
+    // back; resuming gives the taps back as they were.
+    void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
+    // Playing and not paused: the level's clocks run.
+    bool ClocksRunning() const { return IngameState == Quillmoor::IngameState::Ingame_Playing && !paused_; }
 
     void StartGame();
     void CompletedLevel() { CompleteLevel(false); }
@@ -113,6 +120,8 @@ private:
     void RequestCloudBackup();
 
     float timeLeft_ = 0;
+    bool paused_ = false;
+    bool stopControlBeforePause_ = false;
 };
 
 }  // namespace Quillmoor

@@ -19,6 +19,7 @@
 #include "game/screens/MessagePanelController.h"
 #include "game/screens/StarPanelController.h"
 #include "game/screens/TutorialPanelController.h"
+#include "game/screens/ViewManager.h"
 #include "game/ui/toast/ToastOverlay.h"
 
 namespace Quillmoor {
@@ -43,6 +44,8 @@ void IngameViewController::OnShow() {
     // The clock shows the level's time until the timer starts.
     if (starPanel && session) starPanel->UpdateTime(session->TimeLeft());
     coins_.Follow(coinText);
+    // Back from the shop, the stock may have grown.
+    RefreshBoostAmounts();
     if (coinFlights) coinFlights->FinishAll();
     if (tutorialPanel) {
         const bool watched = PlayerDataHandler::IsWatchedTutorial();
@@ -138,6 +141,30 @@ void IngameViewController::OnTutorialRequested() {
     }
     // No hint on screen to close: play goes on at once.
     if (IngameManager* session = IngameManager::Instance) session->OnTutorialClosed();
+}
+
+void IngameViewController::OnClickShopButton() {
+    PlayButtonSound();
+    IngameManager* session = IngameManager::Instance;
+    if (!session || !BoosterClicksAllowed() || !ViewManager::Instance) return;
+    session->SetPaused(true);
+    ViewManager::Instance->OnShowView(ViewType::IAP_VIEW);
+}
+
+bool IngameViewController::OnBackKey() {
+    if (boostPanel && boostPanel->gameObject().ActiveSelf()) {
+        boostPanel->OnClickCloseButton();
+        return true;
+    }
+    if (basketPanel && basketPanel->gameObject().ActiveSelf()) {
+        basketPanel->OnClickCloseButton();
+        return true;
+    }
+    if (messagePanel && messagePanel->gameObject().ActiveSelf()) {
+        messagePanel->OnClickCloseButton();
+        return true;
+    }
+    return false;
 }
 
 void IngameViewController::FollowBoosters() {

@@ -55,6 +55,8 @@ public:
     TutorialPanelController* tutorialPanel = nullptr;
     // The coin flights of the screen and their pool.
     CoinFlightManager* coinFlights = nullptr;
+    // The coin display doubles as the shop's button.
+    Velm::UI::RectTransform* shopButtonTrans = nullptr;
 
     Velm::UI::RectTransform* ViewTransform() const { return viewTransform; }
     StarPanelController* StarPanel() const { return starPanel; }
@@ -74,6 +76,11 @@ public:
     void HideBasketPanel();
     // The session waits for the first-play hint to be read.
     void OnTutorialRequested();
+    // The shop, with play held until it closes; taken only between turns, as booster taps are.
+    void OnClickShopButton();
+    // Escape closes the open panel. With none open it does nothing: one key must not throw a
+    // level in progress away.
+    bool OnBackKey() override;
 
     void OnShow() override;
     void OnClose() override;

@@ -137,6 +137,11 @@ void LeaderboardViewController::OnClickCloseButton() {
     if (ViewManager::Instance) ViewManager::Instance->OnShowView(ViewType::HOME_VIEW);
 }
 
+bool LeaderboardViewController::OnBackKey() {
+    OnClickCloseButton();
+    return true;
+}
+
 LeaderboardItemController* LeaderboardViewController::TakeRow() {
     for (LeaderboardItemController* row : listLeaderboardItemController)
         if (!row->gameObject().ActiveSelf()) return row;

@@ -54,6 +54,8 @@ public:
     void OnClose() override;
     void OnClickConfirmButton();
     void OnClickCloseButton();
+    // Escape closes the screen, as its close button does.
+    bool OnBackKey() override;
 
 private:
     LeaderboardManager* Leaderboard() const;

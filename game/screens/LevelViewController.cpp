@@ -72,4 +72,12 @@ void LevelViewController::OnClickHomeButton() {
     LoadScene("Home", 0.25f);
 }
 
+bool LevelViewController::OnBackKey() {
+    if (confirmPanel && confirmPanel->ActiveSelf())
+        OnClickCloseButton();
+    else
+        OnClickHomeButton();
+    return true;
+}
+
 }  // namespace Quillmoor

@@ -39,6 +39,8 @@ public:
     void OnClickCloseButton();
     void OnClickCurrentLevelButton();
     void OnClickHomeButton();
+    // Escape closes the level's panel, or goes home.
+    bool OnBackKey() override;
 
 protected:
     void OnEnable() override;

@@ -20,6 +20,11 @@
 #include "game/screens/IngameViewController.h"
 #include "game/screens/MessagePanelController.h"
 #include "game/screens/TutorialPanelController.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/KeyCode.h"
+#include "engine/input/ScriptedInput.h"
+#include "game/customers/CustomerController.h"
+#include "game/rules/FoodController.h"
 
 namespace QuillmoorTest {
 namespace {
@@ -88,6 +93,14 @@ protected:
         return *IngameManager::Instance;
     }
     IngameViewController& Hud() { return *Views().IngameViewController(); }
+    // A finger's tap on an element, and the frames the press and the release take.
+    void Tap(Velm::UI::RectTransform* rect) {
+        ASSERT_NE(rect, nullptr);
+        TapOn(*rect);
+        Frames(2);
+    }
+    void Tap(Velm::Component* c) { Tap(c ? Velm::UI::RectTransform::Of(c->gameObject()) : nullptr); }
+    void Tap(Velm::GameObject* o) { Tap(o ? Velm::UI::RectTransform::Of(*o) : nullptr); }
     bool On(Velm::Component* c) { return c && c->gameObject().ActiveInHierarchy(); }
     bool On(Velm::GameObject* o) { return o && o->ActiveInHierarchy(); }
     bool started_ = false;
@@ -253,6 +266,123 @@ TEST_F(IngameScreen, TheFirstPlayHintsTakeTwoTapsAndStartTheTimerOnce) {
     hints.OnShow();
     EXPECT_FALSE(hints.IsShownFirst());
     EXPECT_EQ(hints.instructionText->GetText(), hints.firstInstruction);
+}
+
+
+// The same controls as a finger meets them: the lock cover takes the tap, the buy panel's
+// buttons count and pay, and the basket drops the food tapped in its chooser.
+TEST_F(IngameScreen, BoostersByRealTaps) {
+    Play(6);
+    Seconds(0.6);  // the bars have slid in
+    Tap(Hud().hammerButton);
+    EXPECT_FALSE(On(Hud().messagePanel)) << "the lock cover takes the tap";
+    EXPECT_FALSE(On(Hud().boostPanel));
+
+    PlayerDataHandler::UpdateSwapCount(-PlayerDataHandler::GetCurrentSwapCount());
+    Hud().RefreshBoostAmounts();
+    Tap(Hud().swapButton);
+    BoostPanelController& buy = *Hud().boostPanel;
+    ASSERT_TRUE(On(&buy));
+    Seconds(0.5);
+    Tap(buy.plusButton);
+    EXPECT_EQ(buy.amountText->GetText(), "x2");
+    EXPECT_EQ(buy.priceText->GetText(), "50");
+    Tap(buy.purchaseButton);
+    EXPECT_FALSE(On(&buy));
+    EXPECT_EQ(PlayerDataHandler::GetCurrentSwapCount(), 2);
+    Seconds(1);
+    EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 10);
+
+    const int baskets = PlayerDataHandler::GetCurrentBasketCount();
+    ASSERT_GT(baskets, 0);
+    const auto foodsOf = [&](FoodType type) {
+        int n = 0;
+        for (const FoodController* food : engine.FindObjectsOfType<FoodController>()) n += food->foodType == type;
+        return n;
+    };
+    Tap(Hud().basketButton);
+    BasketPanelController& basket = *Hud().basketPanel;
+    ASSERT_TRUE(On(&basket));
+    Seconds(0.6);  // the chooser has popped in
+    BasketItemController& item = *basket.Items().at(3);
+    const int before = foodsOf(item.foodType);
+    Tap(&item);
+    EXPECT_FALSE(On(&basket));
+    EXPECT_EQ(PlayerDataHandler::GetCurrentBasketCount(), baskets - 1);
+    ASSERT_TRUE(FramesUntil([&] { return foodsOf(item.foodType) == before + 1; }, 120)) << "the food lands on the board";
+}
+
+// The coin display opens the shop between turns; the level's clocks stand still until the shop
+// closes, and play goes on where it was.
+TEST_F(IngameScreen, TheShopFromTheLevelHoldsPlayUntilItCloses) {
+    IngameManager& session = Play();
+    Seconds(0.6);
+    session.SetStopControl(true);
+    Tap(Hud().shopButtonTrans);
+    EXPECT_EQ(Views().ActiveViewType(), ViewType::INGAME_VIEW) << "not while a turn runs";
+    session.SetStopControl(false);
+
+    Tap(Hud().shopButtonTrans);
+    ASSERT_EQ(Views().ActiveViewType(), ViewType::IAP_VIEW);
+    EXPECT_TRUE(session.Paused());
+    EXPECT_TRUE(session.StopControl()) << "no tap reaches the board";
+    const float timeLeft = session.TimeLeft();
+    std::vector<float> patience;
+    for (const CustomerController* c : engine.FindObjectsOfType<CustomerController>()) patience.push_back(c->RemainingTime());
+    ASSERT_FALSE(patience.empty());
+    Seconds(3);
+    EXPECT_EQ(session.TimeLeft(), timeLeft);
+    std::size_t i = 0;
+    for (const CustomerController* c : engine.FindObjectsOfType<CustomerController>()) EXPECT_EQ(c->RemainingTime(), patience.at(i++));
+
+    // Bought there, a booster shows on its button when play goes on.
+    PlayerDataHandler::UpdateSwapCount(4);
+    const int swaps = PlayerDataHandler::GetCurrentSwapCount();
+    Velm::Transform* close = Views().ScreenOf(ViewType::IAP_VIEW)->transform().Find("CloseButton");
+    ASSERT_NE(close, nullptr);
+    Tap(&close->gameObject());
+    ASSERT_EQ(Views().ActiveViewType(), ViewType::INGAME_VIEW);
+    EXPECT_EQ(SceneName(), INGAME_SCENE) << "the level goes on";
+    EXPECT_FALSE(session.Paused());
+    EXPECT_FALSE(session.StopControl());
+    EXPECT_EQ(Hud().swapButton->amountText->GetText(), std::to_string(swaps));
+    Seconds(1);
+    EXPECT_NEAR(timeLeft - session.TimeLeft(), 1.0f, 0.1f);
+}
+
+// Escape closes the open panel; with none open it leaves the level alone.
+TEST_F(IngameScreen, EscapeClosesTheOpenPanel) {
+    IngameManager& session = Play();
+    const auto escape = [&] {
+        Velm::InputSystem::Get().Scripted().KeyPress(Velm::KeyCode::Escape);
+        Frames(3);
+    };
+    PlayerDataHandler::UpdateSwapCount(-PlayerDataHandler::GetCurrentSwapCount());
+    Hud().RefreshBoostAmounts();
+    Hud().swapButton->OnClick();
+    ASSERT_TRUE(On(Hud().boostPanel));
+    escape();
+    EXPECT_FALSE(On(Hud().boostPanel));
+
+    const int coolers = PlayerDataHandler::GetCurrentCoolerCount();
+    Hud().coolerButton->OnClick();
+    ASSERT_TRUE(On(Hud().messagePanel));
+    escape();
+    EXPECT_FALSE(On(Hud().messagePanel));
+    EXPECT_FALSE(BoosterManager::Instance->PromptShown());
+    EXPECT_EQ(PlayerDataHandler::GetCurrentCoolerCount(), coolers);
+
+    Hud().basketButton->OnClick();
+    ASSERT_TRUE(On(Hud().basketPanel));
+    escape();
+    EXPECT_FALSE(On(Hud().basketPanel));
+    EXPECT_FALSE(BoosterManager::Instance->BasketShown());
+
+    escape();
+    EXPECT_EQ(Views().ActiveViewType(), ViewType::INGAME_VIEW);
+    EXPECT_EQ(SceneName(), INGAME_SCENE);
+    EXPECT_EQ(session.IngameState, IngameState::Ingame_Playing);
+    EXPECT_FALSE(BaseViewController::SceneChangePending());
 }
 
 }  // namespace

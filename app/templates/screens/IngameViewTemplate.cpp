@@ -310,12 +310,16 @@ Velm::Template IngameViewTemplate() {
 
         RectTransform& coinBox = UiKit::Place("CoinBox", bar.transform(), {1, 1}, {1, 1}, {0, -IngameViewController::TopBarInset},
                                               {kCoinWidth, kBoxHeight});
-        UiKit::Image(coinBox, kPanel, kCream).SetRaycastTarget(false);
+        // A tap on the coins opens the shop; the plus badge says so.
+        UiKit::Button(coinBox, kPanel, kCream).OnClick().Connect([&screen] { screen.OnClickShopButton(); });
+        screen.shopButtonTrans = &coinBox;
         RectTransform& coinIcon = UiKit::Place("CoinIcon", coinBox.transform(), {0, 0.5f}, {0, 0.5f}, {12, 0}, {86, 86});
         UiKit::Image(coinIcon, kCoin, Velm::Color::FromRgb(0xFFC21C)).SetRaycastTarget(false);
         screen.coinTargetTrans = &coinIcon;
-        screen.coinText = &UiKit::Text(UiKit::Fill("CoinText", coinBox.transform(), 104, 0, 22, 0), "0", 50, kInk,
+        screen.coinText = &UiKit::Text(UiKit::Fill("CoinText", coinBox.transform(), 104, 0, 40, 0), "0", 50, kInk,
                                        Velm::TextAnchor::MiddleRight, true);
+        RectTransform& shopBadge = UiKit::Place("ShopBadge", coinBox.transform(), {1, 0}, {0.5f, 0.5f}, {-8, 8}, {58, 58});
+        UiKit::Image(shopBadge, kPlus, Velm::Color::FromRgb(0x3DBE4B)).SetRaycastTarget(false);
 
         screen.starPanel = &BuildStarPanel(bar.transform());
 

@@ -145,10 +145,21 @@ void IAPViewController::OnClickConfirmButton() {
 
 void IAPViewController::OnClickCloseButton() {
     PlayButtonSound();
-    if (IngameManager::Instance)
+    IngameManager* session = IngameManager::Instance;
+    if (session && session->Paused()) {
+        session->SetPaused(false);
+        if (ViewManager::Instance) ViewManager::Instance->OnShowView(ViewType::INGAME_VIEW);
+    } else if (session) {
+        // Opened from the end of a level: that level is over.
         LoadScene("Home", 0.1f);
-    else if (ViewManager::Instance)
+    } else if (ViewManager::Instance) {
         ViewManager::Instance->OnShowView(ViewType::HOME_VIEW);
+    }
+}
+
+bool IAPViewController::OnBackKey() {
+    OnClickCloseButton();
+    return true;
 }
 
 bool IAPViewController::PlaceOf(Velm::UI::RectTransform& rect, Velm::Vector2& at) {

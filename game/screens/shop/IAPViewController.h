@@ -52,7 +52,9 @@ public:
     void RefreshPurchaseOptions();
     void OnPurchasedProduct(OrvexSDK::IAPProductRef product);
     void OnClickConfirmButton();
+    // Back to the level when the shop was opened from it (play goes on), home otherwise.
     void OnClickCloseButton();
+    bool OnBackKey() override;
     void OnClickRestoreButton() {}
     void CreateCoinEffect(int coinAmount, Velm::UI::RectTransform* initTrans);
 
