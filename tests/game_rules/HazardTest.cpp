@@ -78,6 +78,22 @@ TEST_F(HazardTest, ABombCountsDownWholeSecondsAndGoesOffWhenItsTimeIsUp) {
     }
 }
 
+// A paused level (the shop opened from it) holds the fuse; it burns on when play goes on.
+TEST_F(HazardTest, APausedLevelHoldsABombsFuse) {
+    Load(Layout({"ABCDEF", "GHIJKL", "MNOPQR"}).State(2, 0, FoodState::Bomb, 0, 3).Make());
+    FoodController* bomb = At(2, 3);
+    ASSERT_NE(bomb, nullptr);
+    session->SetPaused(true);
+    Seconds(6);
+    EXPECT_TRUE(bomb->IsShown());
+    EXPECT_NE(bomb->bombState->countdownText->Text(), "0");
+    session->SetPaused(false);
+    const double resumed = Now();
+    FramesUntil([&] { return !bomb->IsShown(); });
+    EXPECT_LE(Now() - resumed, 3.0 + 1.0 / 60);
+    EXPECT_GE(Now() - resumed, 1.0);
+}
+
 // Reported at once, it must find itself on its cell: it goes off while the first row is filled.
 TEST_F(HazardTest, ABombWithoutTimeGoesOffAsItEntersTheBoard) {
     Load(Layout({"ABCDEF", "GHIJKL", "MNOPQR"}).State(2, 0, FoodState::Bomb, 0, 0).Make());

@@ -270,7 +270,8 @@ TEST_F(IngameScreen, TheFirstPlayHintsTakeTwoTapsAndStartTheTimerOnce) {
 
 
 // The same controls as a finger meets them: the lock cover takes the tap, the buy panel's
-// buttons count and pay, and the basket drops the food tapped in its chooser.
+// buttons count and pay, the booster prompt closes, and the basket drops the food tapped in its
+// chooser.
 TEST_F(IngameScreen, BoostersByRealTaps) {
     Play(6);
     Seconds(0.6);  // the bars have slid in
@@ -292,6 +293,18 @@ TEST_F(IngameScreen, BoostersByRealTaps) {
     EXPECT_EQ(PlayerDataHandler::GetCurrentSwapCount(), 2);
     Seconds(1);
     EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 10);
+
+    // The booster prompt of a booster in stock, closed by its own button, uses none.
+    const int coolers = PlayerDataHandler::GetCurrentCoolerCount();
+    ASSERT_GT(coolers, 0);
+    Tap(Hud().coolerButton);
+    ASSERT_TRUE(On(Hud().messagePanel));
+    Seconds(0.5);
+    Velm::Transform* closePrompt = Hud().messagePanel->transform().Find("Body/CloseButton");
+    ASSERT_NE(closePrompt, nullptr);
+    Tap(&closePrompt->gameObject());
+    EXPECT_FALSE(On(Hud().messagePanel));
+    EXPECT_EQ(PlayerDataHandler::GetCurrentCoolerCount(), coolers);
 
     const int baskets = PlayerDataHandler::GetCurrentBasketCount();
     ASSERT_GT(baskets, 0);
