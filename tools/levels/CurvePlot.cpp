@@ -34,22 +34,40 @@ std::string CurvePlot::Script(const fs::path& data, const fs::path& png, std::st
         error = "a file name with a line break cannot be plotted";
         return {};
     }
-    return "set terminal pngcairo size 1400,700 font 'DejaVu Sans,11'\n"
+    // Two panels on one picture: the time left with the wins above, the stars a player of the
+    // bot's pace would earn below, on the same levels.
+    return "set terminal pngcairo size 1400,900 font 'DejaVu Sans,11'\n"
            "set output " + pngText + "\n"
+           "set datafile separator ','\n"
+           "set multiplot\n"
+           "set lmargin 10\n"
+           "set rmargin 10\n"
+           "set xtics 0,10\n"
+           "set mxtics 10\n"
+           "set grid xtics ytics\n"
+           "set size 1,0.68\n"
+           "set origin 0,0.32\n"
            "set title 'Difficulty curve: the bot over its seeds'\n"
-           "set xlabel 'level'\n"
            "set ylabel 'mean time left on a win (s)'\n"
            "set y2label 'wins (%)'\n"
            "set y2range [0:105]\n"
            "set ytics nomirror\n"
            "set y2tics 0,20,100\n"
-           "set xtics 0,10\n"
-           "set mxtics 10\n"
-           "set grid xtics ytics\n"
            "set key outside bottom center horizontal\n"
-           "set datafile separator ','\n"
            "plot " + dataText + " using 1:2 with linespoints lw 2 pt 7 ps 0.7 title 'mean time left', \\\n"
-           "     '' using 1:3 axes x1y2 with lines lw 1 dt 2 title 'wins (%)'\n";
+           "     '' using 1:3 axes x1y2 with lines lw 1 dt 2 title 'wins (%)'\n"
+           "set size 1,0.32\n"
+           "set origin 0,0\n"
+           "unset title\n"
+           "unset y2label\n"
+           "unset y2tics\n"
+           "set ytics mirror 0,1,3\n"
+           "set yrange [0:3.2]\n"
+           "set xlabel 'level'\n"
+           "set ylabel 'mean stars'\n"
+           "unset key\n"
+           "plot " + dataText + " using 1:4 with linespoints lw 2 pt 7 ps 0.5 lc rgb '#c08000'\n"
+           "unset multiplot\n";
 }
 
 bool CurvePlot::Draw(const std::vector<LevelSummary>& levels, const fs::path& png, std::string& error) {
