@@ -13,21 +13,14 @@
 #include "engine/platform/Json.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
+#include "support/VirtualScreen.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool OnPath(const std::string& program) {
-    return std::system(("command -v " + program + " > /dev/null 2>&1").c_str()) == 0;
-}
+using VelmTest::OnPath;
+using VelmTest::ReadWholeFile;
 
 // Home's Shop button, the first pack's (500 coins) and the third pack's buy buttons, and the
 // confirmation's Collect, in the 540 x 960 window.
@@ -55,12 +48,12 @@ void WriteInputs(const fs::path& folder) {
 
 ShopRun Collect(const fs::path& folder) {
     ShopRun run;
-    run.log = ReadFile(folder / "game.log");
+    run.log = ReadWholeFile(folder / "game.log");
     for (const auto& entry : fs::recursive_directory_iterator(folder / "data" / "players"))
         if (entry.path().filename() == "profile.json")
-            run.profile = Velm::ParseJsonObject(ReadFile(entry.path())).value_or(Velm::Json::object());
+            run.profile = Velm::ParseJsonObject(ReadWholeFile(entry.path())).value_or(Velm::Json::object());
     for (const auto& entry : fs::recursive_directory_iterator(folder / "cloud"))
-        if (entry.is_regular_file()) run.cloud += ReadFile(entry.path());
+        if (entry.is_regular_file()) run.cloud += ReadWholeFile(entry.path());
     return run;
 }
 
@@ -88,29 +81,22 @@ TEST(ShopScript, HeadlessBuyCancelAndPending) {
                                 "' --cloud '" + (folder / "cloud").string() + "' --host-script '" +
                                 (folder / "host.json").string() + "' --events '" + (folder / "script.txt").string() + "' > '" +
                                 (folder / "game.log").string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(folder / "game.log");
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(folder / "game.log");
     ExpectThePurchases(Collect(folder.Path()));
-    EXPECT_NE(ReadFile(folder / "confirm.png"), ReadFile(folder / "shop.png")) << "the confirmation was on screen";
+    EXPECT_NE(ReadWholeFile(folder / "confirm.png"), ReadWholeFile(folder / "shop.png")) << "the confirmation was on screen";
 }
 
 TEST(ShopScript, InAWindow) {
     if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     VelmTest::TempFolder folder;
     WriteInputs(folder.Path());
-    VelmTest::ChildProcess xvfb({"sh", "-c",
-                                 "exec Xvfb -displayfd 3 -screen 0 540x960x24 -nolisten tcp 3>'" + (folder / "display").string() + "'"});
-    std::string display;
-    for (int i = 0; i < 100 && display.empty(); ++i) {
-        display = ReadFile(folder / "display");
-        display.erase(display.find_last_not_of(" \n") + 1);
-        if (display.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-    const std::string command = "DISPLAY=:" + display + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 120 '" + QUILLMOOR_GAME +
+    const VelmTest::VirtualScreen screen(folder.Path());
+    ASSERT_FALSE(screen.Display().empty()) << "Xvfb did not start";
+    const std::string command = "DISPLAY=" + screen.Display() + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 120 '" + QUILLMOOR_GAME +
                                 "' --data '" + (folder / "data").string() + "' --cloud '" + (folder / "cloud").string() +
                                 "' --host-script '" + (folder / "host.json").string() + "' --events '" +
                                 (folder / "script.txt").string() + "' > '" + (folder / "game.log").string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(folder / "game.log");
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(folder / "game.log");
     ExpectThePurchases(Collect(folder.Path()));
 }
 
