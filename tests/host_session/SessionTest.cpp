@@ -25,6 +25,9 @@
 #include "host/session/VeskFailureOverlay.h"
 #include "host/session/VeskSdk.h"
 #include "host/sim/SimHost.h"
+#include "support/HostKinds.h"
+#include "support/PlayProgress.h"
+#include "support/StepUntil.h"
 #include "support/TempFolder.h"
 
 using namespace OrvexSDK;
@@ -47,8 +50,8 @@ struct RecordingLink : Quillmoor::HostSessionLink {
     }
 };
 
-// One run of the app on one device: its data folder and preferences, the stand-in host with its
-// threads, and the session on the "SignIn" object, with "Home" and "SignIn" scenes to load.
+// One run of the app on one device: its data folder and preferences, the host with its threads, and the session on the "SignIn" object, with "Home" and "SignIn" scenes to load.
+template <typename Kind>
 struct AppRun {
     Velm::Engine engine;
     std::filesystem::path data;
@@ -56,14 +59,14 @@ struct AppRun {
     int signInLoads = 0;
     int connection;
 
-    AppRun(std::filesystem::path folder, SimHostOptions options) : data(std::move(folder)) {
+    AppRun(std::filesystem::path folder, VelmTest::HostSetup host) : data(std::move(folder)) {
         Velm::Application::SetPersistentDataPath(data);
         Velm::Prefs::Open(data / "preferences.db");
         connection = engine.BeforeUpdate().Connect([] { Velm::HttpClient::Shared().Poll(); });
         Quillmoor::HostSessionLink::Connect(500);
         VeskSdk::SetLink(std::make_shared<RecordingLink>(&toasts));
-        options.folder = data / "orvex-sim";
-        SimHost::Install(std::move(options));
+        host.folder = data / "orvex-sim";
+        OrvexSdkVelm::SetBridgeFactory(Kind::Factory(host));
         engine.Scenes().Register("Home", [](Velm::Scene&) { Velm::GameObject::Create("Home Screen"); });
         engine.Scenes().Register("SignIn", [this](Velm::Scene&) {
             ++signInLoads;
@@ -85,13 +88,7 @@ struct AppRun {
 
     VeskSdk& Session() { return *VeskSdk::Instance(); }
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            engine.Step(1.0 / 60);
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return VelmTest::StepUntil(engine, done, limit);
     }
     bool Home() {
         return RunUntil([] {
@@ -101,33 +98,25 @@ struct AppRun {
     bool Toasted(const std::string& text) {
         return RunUntil([&] { return std::find(toasts.begin(), toasts.end(), text) != toasts.end(); });
     }
-    // A first record, as the home screen makes it, then progress worth keeping.
-    static void Play(int level, int coins) {
-        if (!PlayerDataHandler::HasData()) {
-            PlayerData fresh = PlayerData::CreateFresh(500);
-            PlayerDataHandler::SaveData(fresh, true, false);
-        }
-        PlayerDataHandler::GetTotalCoin();
-        PlayerDataHandler::UpdateCurrentLevel(level);
-        PlayerDataHandler::UpdateTotalCoin(coins);
-    }
 };
 
+using VelmTest::PlayProgress;
+
+// Each case runs against both hosts: the desktop stand-in and, with a JDK, the Java stand-in
+// through the JNI adapter.
+template <typename Kind>
 struct SessionTest : ::testing::Test {
     VelmTest::TempFolder root;
 
-    SimHostOptions Options(const std::string& script = "{}", const std::string& player = "ada") {
-        SimHostOptions options;
-        options.playerId = player;
-        options.cloudFolder = root / "cloud";
-        options.script = SimScript::Parse(script);
-        EXPECT_TRUE(options.script) << script;
-        return options;
+    VelmTest::HostSetup Options(const std::string& script = "{}", const std::string& player = "ada") {
+        return {{}, player, this->root / "cloud", script};
     }
 };
 
-TEST_F(SessionTest, StartsTheHostBindsThePlayerAndEntersHome) {
-    AppRun run(root / "a", Options());
+TYPED_TEST_SUITE(SessionTest, VelmTest::HostKinds, VelmTest::HostKindName);
+
+TYPED_TEST(SessionTest, StartsTheHostBindsThePlayerAndEntersHome) {
+    AppRun<TypeParam> run(this->root / "a", this->Options());
     ASSERT_TRUE(run.Home());
     EXPECT_EQ(run.Session().CurrentState(), VeskSdk::State::Ready);
     EXPECT_EQ(VeskProfile::Owner(), "ada");
@@ -138,14 +127,14 @@ TEST_F(SessionTest, StartsTheHostBindsThePlayerAndEntersHome) {
     }));
 }
 
-TEST_F(SessionTest, StartFailuresShowTheOverlay) {
+TYPED_TEST(SessionTest, StartFailuresShowTheOverlay) {
     struct Case {
         const char* script;
         VeskSdk::State state;
     };
     for (const Case& c : {Case{R"({"init":false})", VeskSdk::State::Failed}, Case{R"({"builtinUi":false})", VeskSdk::State::Failed},
                           Case{R"({"userId":""})", VeskSdk::State::Failed}}) {
-        AppRun run(root / "a", Options(c.script));
+        AppRun<TypeParam> run(this->root / "a", this->Options(c.script));
         ASSERT_TRUE(run.RunUntil([&] { return run.Session().StartupFailed(); })) << c.script;
         EXPECT_TRUE(run.Session().FailureOverlay()->Shown()) << c.script;
         EXPECT_FALSE(VeskSdk::Ready());
@@ -153,14 +142,14 @@ TEST_F(SessionTest, StartFailuresShowTheOverlay) {
 }
 
 // "Retry" starts over with a new bridge; whatever the old one still sends is not heard.
-TEST_F(SessionTest, RetryStartsOverAndDropsTheOldBridgesEvents) {
-    AppRun run(root / "a", Options());
-    std::vector<std::shared_ptr<SimHost>> made;
+TYPED_TEST(SessionTest, RetryStartsOverAndDropsTheOldBridgesEvents) {
+    AppRun<TypeParam> run(this->root / "a", this->Options());
+    std::vector<std::shared_ptr<OrvexSdkVelmBridge>> made;
     OrvexSdkVelm::SetBridgeFactory([&] {
         // The first attempt's host fails its start; the second answers slowly.
-        SimHostOptions options = Options(made.empty() ? R"({"init":false})" : R"({"latencyMs":300})");
-        options.folder = run.data / "orvex-sim";
-        made.push_back(std::make_shared<SimHost>(options));
+        VelmTest::HostSetup host = this->Options(made.empty() ? R"({"init":false})" : R"({"latencyMs":300})");
+        host.folder = run.data / "orvex-sim";
+        made.push_back(TypeParam::Factory(host)());
         return made.back();
     });
     ASSERT_TRUE(run.RunUntil([&] { return run.Session().StartupFailed(); }));
@@ -178,10 +167,10 @@ TEST_F(SessionTest, RetryStartsOverAndDropsTheOldBridgesEvents) {
     EXPECT_FALSE(run.Session().StartupFailed());
 }
 
-TEST_F(SessionTest, APurchaseFromStartToToast) {
-    AppRun run(root / "a", Options(R"({"purchases":["buy","cancel","fail:3","fail","refuse"],"latencyMs":50})"));
+TYPED_TEST(SessionTest, APurchaseFromStartToToast) {
+    AppRun<TypeParam> run(this->root / "a", this->Options(R"({"purchases":["buy","cancel","fail:3","fail","refuse"],"latencyMs":50})"));
     ASSERT_TRUE(run.Home());
-    AppRun::Play(2, 100);
+    PlayProgress(2, 100);
     ASSERT_TRUE(VeskSdk::CanPay());
     VeskSdk::Buy(kPouch);
     EXPECT_FALSE(VeskSdk::CanPay());
@@ -211,10 +200,10 @@ TEST_F(SessionTest, APurchaseFromStartToToast) {
     EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 100 + kPouchCoins);
 }
 
-TEST_F(SessionTest, ARepeatedTransactionIsGrantedOnceAndAnEmptyKeyGrantsNothing) {
-    AppRun run(root / "a", Options());
+TYPED_TEST(SessionTest, ARepeatedTransactionIsGrantedOnceAndAnEmptyKeyGrantsNothing) {
+    AppRun<TypeParam> run(this->root / "a", this->Options());
     ASSERT_TRUE(run.Home());
-    AppRun::Play(1, 10);
+    PlayProgress(1, 10);
     PlayerData data = PlayerDataHandler::Load();
     data.ListOpenPurchase.push_back({"earlier-run", "quillmoor.coins.stack", 500});
     PlayerDataHandler::SaveData(data, false, false);
@@ -229,11 +218,11 @@ TEST_F(SessionTest, ARepeatedTransactionIsGrantedOnceAndAnEmptyKeyGrantsNothing)
 
 // A purchase left pending completes while the game is not running; at the next start the host
 // delivers it before "Home" has loaded: it is held, then granted once with the coins offered.
-TEST_F(SessionTest, AnEarlyCompletionIsHeldUntilHomeAndGrantsWhatWasOffered) {
+TYPED_TEST(SessionTest, AnEarlyCompletionIsHeldUntilHomeAndGrantsWhatWasOffered) {
     {
-        AppRun run(root / "a", Options(R"({"purchases":["pending"]})"));
+        AppRun<TypeParam> run(this->root / "a", this->Options(R"({"purchases":["pending"]})"));
         ASSERT_TRUE(run.Home());
-        AppRun::Play(1, 40);
+        PlayProgress(1, 40);
         VeskSdk::Buy(kPouch);
         ASSERT_TRUE(run.Toasted("Payment Error"));
         ASSERT_EQ(PlayerDataHandler::Load().ListOpenPurchase.size(), 1u);
@@ -241,9 +230,12 @@ TEST_F(SessionTest, AnEarlyCompletionIsHeldUntilHomeAndGrantsWhatWasOffered) {
         EXPECT_FALSE(run.Session().ActivePurchase());
     }
     {
-        AppRun run(root / "a", Options());
+        AppRun<TypeParam> run(this->root / "a", this->Options());
         bool heldBeforeHome = false;
         ASSERT_TRUE(run.RunUntil([&] {
+            // Frames far apart: the host sends its start-up events one by one from its own thread
+            // (through Java calls on the Java host); all of them are in before the next frame.
+            std::this_thread::sleep_for(20ms);
             if (!run.Session().HomeEntered() && run.Session().EarlyOrderCount() > 0) {
                 heldBeforeHome = true;
                 EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 40);
@@ -255,16 +247,16 @@ TEST_F(SessionTest, AnEarlyCompletionIsHeldUntilHomeAndGrantsWhatWasOffered) {
         EXPECT_TRUE(PlayerDataHandler::Load().ListOpenPurchase.empty());
         run.RunUntil([] { return false; }, 200ms);  // the host finishes it
     }
-    AppRun third(root / "a", Options());
+    AppRun<TypeParam> third(this->root / "a", this->Options());
     ASSERT_TRUE(third.Home());
     third.RunUntil([] { return false; }, 200ms);
     EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 40 + kPouchCoins);
 }
 
-TEST_F(SessionTest, AFailedSignOutChangesNothing) {
-    AppRun run(root / "a", Options(R"({"signOut":false})"));
+TYPED_TEST(SessionTest, AFailedSignOutChangesNothing) {
+    AppRun<TypeParam> run(this->root / "a", this->Options(R"({"signOut":false})"));
     ASSERT_TRUE(run.Home());
-    AppRun::Play(3, 70);
+    PlayProgress(3, 70);
     VeskSdk::Logout();
     EXPECT_EQ(run.toasts, std::vector<std::string>{"Unable to sign out. Please try again."});
     EXPECT_TRUE(VeskSdk::Ready());
@@ -273,10 +265,10 @@ TEST_F(SessionTest, AFailedSignOutChangesNothing) {
     EXPECT_EQ(PlayerDataHandler::GetCurrentLevel(), 3);
 }
 
-TEST_F(SessionTest, SignOutUnbindsAndStartsTheSignInSceneAgain) {
-    AppRun run(root / "a", Options());
+TYPED_TEST(SessionTest, SignOutUnbindsAndStartsTheSignInSceneAgain) {
+    AppRun<TypeParam> run(this->root / "a", this->Options());
     ASSERT_TRUE(run.Home());
-    AppRun::Play(5, 90);
+    PlayProgress(5, 90);
     VeskSdk::Logout();
     EXPECT_FALSE(VeskSdk::Ready());
     EXPECT_FALSE(VeskProfile::Owner());
@@ -287,26 +279,26 @@ TEST_F(SessionTest, SignOutUnbindsAndStartsTheSignInSceneAgain) {
 
 // Two data folders sharing one cloud folder: progress made on one is there on the other after a
 // restart, through the session's saves and the host's merge at start.
-TEST_F(SessionTest, TwoDataFoldersSharingACloudSeeEachOthersProgress) {
+TYPED_TEST(SessionTest, TwoDataFoldersSharingACloudSeeEachOthersProgress) {
     {
-        AppRun phone(root / "phone", Options());
+        AppRun<TypeParam> phone(this->root / "phone", this->Options());
         ASSERT_TRUE(phone.Home());
-        AppRun::Play(6, 321);
+        PlayProgress(6, 321);
         PlayerData data = PlayerDataHandler::Load();
         PlayerDataHandler::SaveData(data, false, true);  // as a level end does
     }
-    AppRun tablet(root / "tablet", Options());
+    AppRun<TypeParam> tablet(this->root / "tablet", this->Options());
     ASSERT_TRUE(tablet.Home());
     EXPECT_EQ(PlayerDataHandler::GetCurrentLevel(), 6);
     EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 321);
 }
 
-TEST_F(SessionTest, PausingTheAppLetsTheHostUploadFirst) {
-    AppRun run(root / "a", Options());
+TYPED_TEST(SessionTest, PausingTheAppLetsTheHostUploadFirst) {
+    AppRun<TypeParam> run(this->root / "a", this->Options());
     ASSERT_TRUE(run.Home());
-    AppRun::Play(4, 44);  // marks the cloud copy as changed
+    PlayProgress(4, 44);  // marks the cloud copy as changed
     run.engine.SetPaused(true);
-    const auto cloud = Velm::FileSystem::ReadFile(SimHost::CloudCopyPath(root / "cloud", "ada"));
+    const auto cloud = Velm::FileSystem::ReadFile(SimHost::CloudCopyPath(this->root / "cloud", "ada"));
     ASSERT_TRUE(cloud);
     EXPECT_EQ(PlayerData::FromJson(Velm::ParseJsonObject(*cloud).value()).CurrentLevel, 4);
     run.engine.SetPaused(false);
@@ -314,15 +306,15 @@ TEST_F(SessionTest, PausingTheAppLetsTheHostUploadFirst) {
 
 // The game's components come after the session, and some of them save when the app pauses (coins
 // still counting up are settled): the host hears of the pause only after those saves.
-TEST_F(SessionTest, ThePauseReachesTheHostAfterTheGamesOwnPauseTimeSaves) {
-    AppRun run(root / "a", Options());
+TYPED_TEST(SessionTest, ThePauseReachesTheHostAfterTheGamesOwnPauseTimeSaves) {
+    AppRun<TypeParam> run(this->root / "a", this->Options());
     ASSERT_TRUE(run.Home());
-    AppRun::Play(4, 44);
+    PlayProgress(4, 44);
     auto& coins = Velm::GameObject::Create("CoinManager").AddComponent<Quillmoor::CoinManager>();
     run.engine.Step(1.0 / 60);
     coins.AddTotalCoins(200, 30.0f);  // still waiting to count when the app pauses
     run.engine.SetPaused(true);
-    const auto cloud = Velm::FileSystem::ReadFile(SimHost::CloudCopyPath(root / "cloud", "ada"));
+    const auto cloud = Velm::FileSystem::ReadFile(SimHost::CloudCopyPath(this->root / "cloud", "ada"));
     ASSERT_TRUE(cloud);
     EXPECT_EQ(PlayerData::FromJson(Velm::ParseJsonObject(*cloud).value()).TotalCoins, 244);
     run.engine.SetPaused(false);

@@ -16,6 +16,11 @@ using OrvexSDK::OrvexSdkVelmBridge;
 
 // A host that answers from the test's script and calls back from threads of its own, as a real
 // host does. Records which methods the game called.
+//
+// Only for what the real hosts (tests/support/HostKinds.h) cannot be made to do: show that a call
+// never reached the host, answer a catalogue request twice, late, never or with another id,
+// throw from a call, or switch the signed-in player under the game. Everything a host does
+// right is tested against the real hosts instead.
 class ScriptedHost : public OrvexSdkVelmBridge {
 public:
     std::vector<std::string> calls;
