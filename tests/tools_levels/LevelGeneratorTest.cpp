@@ -139,14 +139,18 @@ TEST(LevelGeneratorTest, KnobsThatCannotBeMetAreRefused) {
 TEST(LevelPlanTest, ReadsEntriesAndRefusesBadLines) {
     std::vector<LevelPlan::Entry> entries;
     std::string error;
-    ASSERT_TRUE(LevelPlan::Parse("# levels\n2 --seed 9 --width 5  # narrow\n\n1 breather --seed 4 --time 120\n", "plan", entries, error))
+    ASSERT_TRUE(LevelPlan::Parse("# levels\n2 --seed 9 --width 5  # narrow\n\n1 breather --seed 4 --time 120 --left 42.5\n", "plan", entries,
+                                 error))
         << error;
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].level, 1);
     EXPECT_TRUE(entries[0].breather);
     EXPECT_FLOAT_EQ(entries[0].knobs.time, 120);
+    EXPECT_DOUBLE_EQ(entries[0].left, 42.5);
+    EXPECT_EQ(entries[0].arguments, (std::vector<std::string>{"--seed", "4", "--time", "120"}));  // --left is no knob
     EXPECT_EQ(entries[1].knobs.width, 5);
     EXPECT_EQ(entries[1].knobs.levelNumber, 2);
+    EXPECT_LT(entries[1].left, 0);
     EXPECT_EQ(entries[1].line, 2);
 
     const std::vector<std::pair<std::string, std::string>> bad{
@@ -155,12 +159,24 @@ TEST(LevelPlanTest, ReadsEntriesAndRefusesBadLines) {
         {"x --seed 1\n", "starts with its level number"},
         {"1 --seed 1 --colour red\n", "unknown knob \"--colour\""},
         {"1 --seed 1 --width 99\n", "--width takes"},
+        {"1 --seed 1 --left\n", "--left takes the seconds left on a win"},
+        {"1 --seed 1 --left -3\n", "--left takes the seconds left on a win"},
+        {"1 --seed 1 --left 5s\n", "--left takes the seconds left on a win"},
     };
     for (const auto& [text, message] : bad) {
         entries.clear();
         EXPECT_FALSE(LevelPlan::Parse(text, "plan", entries, error)) << text;
         EXPECT_NE(error.find(message), std::string::npos) << error;
     }
+}
+
+// A fitted time replaces the line's own or joins it before its comment; nothing else moves.
+TEST(LevelPlanTest, WithTimeRewritesOnlyTheFittedLine) {
+    const std::string table = "# head --time 5\n3 --seed 1 --time 80 --left 20  # keep\n4 --seed 2 --left 9 # new\n5 --seed 3 --left 1";
+    EXPECT_EQ(LevelPlan::WithTime(table, 2, 123), "# head --time 5\n3 --seed 1 --time 123 --left 20  # keep\n4 --seed 2 --left 9 # new\n5 --seed 3 --left 1");
+    EXPECT_EQ(LevelPlan::WithTime(table, 3, 77), "# head --time 5\n3 --seed 1 --time 80 --left 20  # keep\n4 --seed 2 --left 9 --time 77  # new\n5 --seed 3 --left 1");
+    EXPECT_EQ(LevelPlan::WithTime(table, 4, 60), "# head --time 5\n3 --seed 1 --time 80 --left 20  # keep\n4 --seed 2 --left 9 # new\n5 --seed 3 --left 1 --time 60");
+    EXPECT_EQ(LevelPlan::WithTime(table + "\n", 9, 60), table + "\n");
 }
 
 }  // namespace

@@ -107,6 +107,55 @@ TEST_F(LevelMeasureTest, StatsMeasuresEachLevelOverItsSeeds) {
     EXPECT_EQ(Read(Path("curve.png")).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 }
 
+// The fitted limit is the bot's time plus the wanted time left, so the measure afterwards shows
+// that time left; the table keeps its comments and gets the new limits.
+TEST_F(LevelMeasureTest, PlanFitsTimesToTheWantedTimeLeft) {
+    const std::string table = Path("levels.plan");
+    std::ofstream(table) << "# two small levels\n"
+                            "1 --seed 8 --width 5 --foods Apple,Kiwi,Lemon --customers 2 --units 1 --time 300 --left 30  # first\n"
+                            "2 --seed 9 --width 5 --foods Apple,Kiwi,Lemon --customers 2 --units 1 --left 12.5\n";
+    fs::create_directories(folder.Path() / "levels");
+    ASSERT_EQ(Run({"plan", table, "--out", Path("levels"), "--fit-time", "--seeds", "3", "--jobs", "2"}), 0) << err.str();
+    const std::string fitted = Read(table);
+    EXPECT_EQ(fitted.rfind("# two small levels\n1 --seed 8 ", 0), 0u) << fitted;
+    EXPECT_NE(fitted.find("--left 30  # first\n"), std::string::npos) << fitted;
+    EXPECT_EQ(fitted.find("--time 300"), std::string::npos) << fitted;
+
+    const std::vector<fs::path> files{folder.Path() / "levels" / "Level_1.json", folder.Path() / "levels" / "Level_2.json"};
+    LevelMeasure::Options options;
+    options.seeds = 3;
+    const std::vector<LevelSummary> measured = LevelMeasure::Measure(files, options);
+    ASSERT_EQ(measured.size(), 2u);
+    const double wanted[] = {30, 12.5};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(measured[i].wins, 3) << files[i];
+        EXPECT_GE(measured[i].meanTimeLeft, wanted[i] - 0.05) << files[i];
+        EXPECT_LT(measured[i].meanTimeLeft, wanted[i] + 1.05) << files[i];
+    }
+
+    // Fitting again gives the same table.
+    ASSERT_EQ(Run({"plan", table, "--out", Path("levels"), "--fit-time", "--seeds", "3", "--jobs", "2"}), 0) << err.str();
+    EXPECT_EQ(Read(table), fitted);
+}
+
+// A level without a target, or one the bot loses with all the time there is, leaves the table as
+// it was.
+TEST_F(LevelMeasureTest, PlanFitRefusesLevelsItCannotFit) {
+    const std::string table = Path("levels.plan");
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"1 --seed 8 --width 5 --foods Apple,Kiwi,Lemon --customers 2 --units 1 --time 300\n", "level 1 has no --left"},
+        {"1 --seed 3 --width 5 --foods Apple,Kiwi,Lemon --customers 6 --units 2 --patience 5,0 --left 10\n",
+         "level 1: the bot won 0 of 2 plays even with an hour"},
+    };
+    for (const auto& [text, message] : cases) {
+        std::ofstream(table, std::ios::trunc) << text;
+        EXPECT_EQ(Run({"plan", table, "--out", folder.Path().string(), "--fit-time", "--seeds", "2"}), 1) << text;
+        EXPECT_NE(err.str().find(message), std::string::npos) << err.str();
+        EXPECT_EQ(Read(table), text);
+        EXPECT_FALSE(fs::exists(Path("Level_1.json")));
+    }
+}
+
 TEST(LevelMeasureRules, BoostersStartAtTheFirstUnlockAfterTheStarter) {
     LevelData level;
     EXPECT_FALSE(LevelMeasure::PlaysWithBoosters(level, 50));  // a level without boosters

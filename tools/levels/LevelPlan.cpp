@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -46,7 +47,17 @@ bool LevelPlan::Parse(const std::string& text, const std::string& source, std::v
             e.breather = true;
             ++at;
         }
-        e.arguments.assign(tokens.begin() + static_cast<long>(at), tokens.end());
+        for (std::size_t i = at; i < tokens.size(); ++i) {
+            if (tokens[i] != "--left") {
+                e.arguments.push_back(tokens[i]);
+                continue;
+            }
+            const std::string value = i + 1 < tokens.size() ? tokens[++i] : "";
+            char* stop = nullptr;
+            e.left = value.empty() ? -1 : std::strtod(value.c_str(), &stop);
+            if (value.empty() || *stop != '\0' || !(e.left >= 0 && e.left <= 3600))
+                return fail("--left takes the seconds left on a win, 0 to 3600, found \"" + value + "\"");
+        }
         if (std::find(e.arguments.begin(), e.arguments.end(), "--seed") == e.arguments.end()) return fail("every level needs its --seed");
         e.knobs.levelNumber = e.level;
         std::vector<std::string> rest;
@@ -58,6 +69,40 @@ bool LevelPlan::Parse(const std::string& text, const std::string& source, std::v
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.level < b.level; });
     return true;
+}
+
+std::string LevelPlan::WithTime(const std::string& text, int line, int seconds) {
+    std::string result;
+    std::size_t start = 0;
+    for (int number = 1; start <= text.size(); ++number) {
+        std::size_t end = text.find('\n', start);
+        const bool last = end == std::string::npos;
+        if (last) end = text.size();
+        std::string row = text.substr(start, end - start);
+        if (number == line) {
+            const std::size_t hash = row.find('#');
+            std::string body = row.substr(0, hash);
+            const std::string comment = hash == std::string::npos ? "" : row.substr(hash);
+            const std::string value = std::to_string(seconds);
+            const std::size_t at = (" " + body + " ").find(" --time ");
+            if (at != std::string::npos && at + 7 <= body.size()) {
+                // The value after "--time " runs to the next blank.
+                const std::size_t from = at + 7;
+                std::size_t to = body.find_first_of(" \t", from);
+                if (to == std::string::npos) to = body.size();
+                body.replace(from, to - from, value);
+            } else {
+                while (!body.empty() && (body.back() == ' ' || body.back() == '\t')) body.pop_back();
+                body += " --time " + value + (comment.empty() ? "" : "  ");
+            }
+            row = body + comment;
+        }
+        result += row;
+        if (last) break;
+        result += '\n';
+        start = end + 1;
+    }
+    return result;
 }
 
 }  // namespace Quillmoor::LevelTool

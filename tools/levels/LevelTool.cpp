@@ -1,6 +1,7 @@
 #include "LevelTool.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "CurvePlot.h"
 #include "LevelGenerator.h"
@@ -28,11 +30,13 @@ constexpr const char* kUsage =
     "       quillmoor-levels stats FILES|DIR... [--seeds N] [--jobs N] [--pace S] [--csv FILE] [--plot FILE.png]\n"
     "       quillmoor-levels generate --seed N --out FILE [knobs] [--check-seeds N] [--attempts N] [--pace S]\n"
     "       quillmoor-levels plan TABLE --out DIR [--levels A[-B]] [--check-seeds N] [--jobs N]\n"
+    "                             [--fit-time [--seeds N]]\n"
     "stats plays each level with the bot over seeds 1..N (20) at a player's pace (0.8 s a move)\n"
     "and prints its win rate, mean stars, mean time left, boosters used and taps.\n"
     "generate writes a level that validates, holds every ordered food and that the bot wins with\n"
     "each of its check seeds (3); a layout the bot loses is replaced by the next seed's, up to\n"
-    "--attempts (10). Its knobs:\n";
+    "--attempts (10). plan --fit-time first plays each level given an hour and sets its --time in\n"
+    "the table so that the bot's mean time left is the line's --left. Its knobs:\n";
 
 struct Inputs {
     std::vector<fs::path> files;
@@ -423,7 +427,68 @@ int Generate(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return 0;
 }
 
-// Generates the planned levels into a folder, each from its own knobs and seed.
+// The planned levels' time limits from the bot's measure: each level is played with the longest
+// limit a level may have, and its limit becomes the mean time the bot took plus the time the author
+// wants left. The table's lines get the new --time; false with `error` when a level cannot be fitted.
+bool FitTimes(std::vector<LevelPlan::Entry>& entries, const std::vector<std::size_t>& chosen, const LevelMeasure::Options& options,
+              std::ostream& out, std::string& error) {
+    constexpr float kLongest = LevelValidator::MAX_SECONDS;
+    char pattern[] = "/tmp/quillmoor-fit-XXXXXX";
+    if (!::mkdtemp(pattern)) {
+        error = "cannot make a temporary folder";
+        return false;
+    }
+    const fs::path folder = pattern;
+    const auto cleanUp = [&folder] {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    };
+    std::vector<fs::path> files;
+    for (std::size_t i : chosen) {
+        const LevelPlan::Entry& e = entries[i];
+        if (e.left < 0) {
+            error = "level " + std::to_string(e.level) + " has no --left to fit its time to";
+            cleanUp();
+            return false;
+        }
+        GeneratorKnobs knobs = e.knobs;
+        knobs.time = kLongest;
+        const std::optional<LevelData> level = LevelGenerator::Generate(knobs, error);
+        if (!level) {
+            error = "level " + std::to_string(e.level) + ": " + error;
+            cleanUp();
+            return false;
+        }
+        files.push_back(folder / ("Level_" + std::to_string(e.level) + ".json"));
+        std::ofstream(files.back(), std::ios::binary) << LevelGenerator::ToText(*level);
+    }
+    const std::vector<LevelSummary> measured = LevelMeasure::Measure(files, options);
+    cleanUp();
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+        LevelPlan::Entry& e = entries[chosen[k]];
+        const LevelSummary& s = measured[k];
+        if (!s.error.empty() || s.plays == 0 || s.wins < s.plays) {
+            error = "level " + std::to_string(e.level) + ": " +
+                    (s.error.empty() ? "the bot won " + std::to_string(s.wins) + " of " + std::to_string(s.plays) +
+                                           " plays even with an hour; make it easier before fitting its time"
+                                     : s.error);
+            return false;
+        }
+        const double taken = kLongest - s.meanTimeLeft;
+        const int seconds = static_cast<int>(std::ceil(taken + e.left));
+        if (seconds < 10 || seconds > kLongest) {
+            error = "level " + std::to_string(e.level) + ": a limit of " + std::to_string(seconds) + " s is out of range";
+            return false;
+        }
+        e.knobs.time = static_cast<float>(seconds);
+        out << "level " << e.level << ": the bot takes " << Fixed(taken) << " s; time " << seconds << " s leaves "
+            << Fixed(e.left) << "\n";
+    }
+    return true;
+}
+
+// Generates the planned levels into a folder, each from its own knobs and seed; with --fit-time
+// their time limits are fitted first and written back into the table.
 int Plan(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     LevelMeasure::Options check;
     check.seeds = 0;
@@ -435,10 +500,13 @@ int Plan(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     }
     std::string table, folder;
     int from = 1, to = 1 << 30;
+    bool fit = false;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         const std::string& a = rest[i];
         if (a == "--out" && i + 1 < rest.size()) {
             folder = rest[++i];
+        } else if (a == "--fit-time") {
+            fit = true;
         } else if (a == "--levels" && i + 1 < rest.size()) {
             const std::string v = rest[++i];
             if (std::sscanf(v.c_str(), "%d-%d", &from, &to) == 1) to = from;
@@ -462,9 +530,31 @@ int Plan(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         err << error << "\n";
         return 2;
     }
+    std::vector<std::size_t> chosen;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].level >= from && entries[i].level <= to) chosen.push_back(i);
+    if (fit) {
+        LevelMeasure::Options measure = check;
+        if (measure.seeds == 0) measure.seeds = 20;
+        if (!FitTimes(entries, chosen, measure, out, error)) {
+            err << error << "\n";
+            return 1;
+        }
+        std::ifstream in(table, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string updated = text.str();
+        for (std::size_t i : chosen) updated = LevelPlan::WithTime(updated, entries[i].line, static_cast<int>(entries[i].knobs.time));
+        if (!WriteAtomically(table, updated, error)) {
+            err << error << "\n";
+            return 1;
+        }
+        out << "times written to " << table << "\n";
+        check.seeds = 0;
+    }
     int failed = 0;
-    for (const LevelPlan::Entry& e : entries) {
-        if (e.level < from || e.level > to) continue;
+    for (std::size_t i : chosen) {
+        const LevelPlan::Entry& e = entries[i];
         std::uint32_t used = e.knobs.seed;
         const std::optional<LevelData> level = GenerateChecked(e.knobs, check, 1, used, out, error);
         const fs::path file = fs::path(folder) / ("Level_" + std::to_string(e.level) + ".json");
