@@ -155,7 +155,8 @@ Velm::Template IAPViewTemplate() {
         header.SetSizeDelta({0, kHeaderHeight});
         header.SetAnchoredPosition({0, 0});
         UiKit::Icon(header, kShop, 0.75f, {-330, 0});
-        UiKit::Text(UiKit::Fill("Title", header.transform(), 200, 0, 520, 0), "Shop", 96, Velm::Color::White(),
+        // The title keeps to the room between the icon and the coin box.
+        UiKit::Text(UiKit::Fill("Title", header.transform(), 185, 0, 515, 0), "Shop", 84, Velm::Color::White(),
                     Velm::TextAnchor::MiddleLeft, true)
             .SetOutline(5, kInk);
         // Left of the close button in the screen's top right corner.
