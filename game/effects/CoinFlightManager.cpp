@@ -44,7 +44,7 @@ void CoinFlightManager::CreateCoinEffectFrom(Velm::UI::RectTransform* start, int
     if (amount <= 0) return;
     if (!start) {
         // Nowhere to fly from: the coins are credited all the same.
-        Land(amount);
+        if (creditCoins) Land(amount);
         return;
     }
     CreateCoinEffectAt(CentreOnScreen(*start), amount);
@@ -120,10 +120,12 @@ bool CoinFlightManager::AnchoredAt(Velm::UI::RectTransform& rect, Velm::Vector2 
 
 void CoinFlightManager::Land(int share) {
     if (SoundManager* sound = SoundManager::Instance) sound->PlaySound(sound->CollectCoin());
-    if (CoinManager* coins = CoinManager::Instance)
-        coins->AddTotalCoins(share, 0);
-    else
-        Velm::Log::Error("No coin manager: " + std::to_string(share) + " coins were not credited");
+    if (creditCoins) {
+        if (CoinManager* coins = CoinManager::Instance)
+            coins->AddTotalCoins(share, 0);
+        else
+            Velm::Log::Error("No coin manager: " + std::to_string(share) + " coins were not credited");
+    }
     flightLanded.Emit(share);
 }
 

@@ -33,6 +33,9 @@ public:
     ObjectPool<CoinEffectController> listCoinEffect;
     Velm::UI::RectTransform* root = nullptr;        // the flights' parent and coordinates
     Velm::UI::RectTransform* coinTarget = nullptr;  // where the coins fly to
+    // False for flights that only show coins already credited (a purchase's): they land with
+    // their sound and credit nothing.
+    bool creditCoins = true;
 
     // Raised with each landed flight's share, after it was credited.
     Velm::Signal<int> flightLanded;
@@ -60,7 +63,7 @@ public:
     // when it has no parent rectangle or the point cannot be mapped.
     static bool AnchoredAt(Velm::UI::RectTransform& rect, Velm::Vector2 screenPoint, Velm::Vector2& anchored);
 
-    // Credits a share as a landed flight does: the collect sound, then the coin manager.
+    // What a landed flight does: the collect sound, then its share through the coin manager.
     void Land(int share);
 };
 

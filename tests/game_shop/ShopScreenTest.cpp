@@ -4,7 +4,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
 #include "engine/ui/Text.h"
-#include "game/effects/CoinEffectController.h"
+#include "game/effects/CoinFlightManager.h"
 #include "game/progress/CoinManager.h"
 #include "game/screens/ServicesManager.h"
 #include "game/screens/shop/IAPProductController.h"
@@ -35,11 +35,7 @@ struct ShopScreenTest : AppFixture {
         for (IAPProductController* card : Shop().listIAPProductController.Items()) n += card->gameObject().ActiveSelf();
         return n;
     }
-    int Flights() {
-        int n = 0;
-        for (CoinEffectController* coin : Shop().listCashEffectController.Items()) n += coin->Busy();
-        return n;
-    }
+    int Flights() { return Shop().coinFlights->FlightsUnderWay(); }
 };
 
 TEST_F(ShopScreenTest, CardsFollowTheCatalogueWhileTheShopIsOpen) {

@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "game/effects/CoinEffectController.h"
+#include "game/effects/CoinFlightManager.h"
 #include "game/screens/shop/IAPProductController.h"
 #include "game/screens/shop/IAPRewardItemController.h"
 #include "game/screens/shop/IAPViewController.h"
@@ -192,7 +193,13 @@ Velm::Template IAPViewTemplate() {
         closeButton.OnClick().Connect([&screen] { screen.OnClickCloseButton(); });
 
         BuildConfirmation(screen, root.transform());
-        screen.listCashEffectController.SetTemplate(CoinEffectTemplate());
+        // A purchase's coins fly from the confirmation into the coin box, for show.
+        auto& flights = root.AddComponent<CoinFlightManager>();
+        flights.root = &view;
+        flights.coinTarget = &coinIcon;
+        flights.creditCoins = false;
+        flights.listCoinEffect.SetTemplate(CoinEffectTemplate());
+        screen.coinFlights = &flights;
     });
 }
 

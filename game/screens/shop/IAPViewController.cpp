@@ -4,12 +4,11 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/RandomGenerator.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/audio/SoundManager.h"
-#include "game/effects/CoinEffectController.h"
+#include "game/effects/CoinFlightManager.h"
 #include "game/progress/CoinManager.h"
 #include "game/progress/PlayerDataHandler.h"
 #include "game/rules/IngameManager.h"
@@ -60,7 +59,7 @@ void IAPViewController::OnShow() {
         RebuildCards();
     }
     for (PurchasedItemController* line : listPurchasedItemController.Items()) line->gameObject().SetActive(false);
-    for (CoinEffectController* coin : listCashEffectController.Items()) coin->gameObject().SetActive(false);
+    if (coinFlights) coinFlights->FinishAll();
     RefreshPurchaseOptions();
 }
 
@@ -162,39 +161,8 @@ bool IAPViewController::OnBackKey() {
     return true;
 }
 
-bool IAPViewController::PlaceOf(Velm::UI::RectTransform& rect, Velm::Vector2& at) {
-    if (!viewTransform) return false;
-    const auto corners = rect.GetWorldCorners();
-    const Velm::Vector3 middle = (corners[0] + corners[2]) * 0.5f;
-    Velm::Vector2 local{};
-    if (!Velm::UI::RectTransform::ScreenPointToLocalPointInRectangle(*viewTransform, {middle.x, middle.y}, local))
-        return false;
-    // The coins are anchored at the screen's centre.
-    const Velm::Rect area = viewTransform->GetRect();
-    at = local - Velm::Vector2{area.x + area.width * 0.5f, area.y + area.height * 0.5f};
-    return true;
-}
-
 void IAPViewController::CreateCoinEffect(int coinAmount, Velm::UI::RectTransform* initTrans) {
-    if (coinAmount <= 0 || !initTrans) return;
-    Velm::Vector2 start{}, end{};
-    if (!PlaceOf(*initTrans, start)) return;
-    if (!totalCoinTarget || !PlaceOf(*totalCoinTarget, end)) end = start;
-    const int flights = std::min(coinAmount, MaxCoinFlights);
-    for (int i = 0; i < flights; ++i) {
-        CoinEffectController* coin = listCashEffectController.Get(&transform());
-        if (!coin) return;
-        coin->transform().SetLocalScale({1, 1, 1});
-        if (Velm::UI::RectTransform* rect = coin->RectTransform()) {
-            rect->SetAsLastSibling();
-            rect->SetAnchoredPosition(start);
-        }
-        coin->gameObject().SetActive(true);
-        const Velm::Vector2 middle = start + Velm::Random::InsideUnitCircle() * FlightSpread;
-        coin->OnInitCoinRewardEffect(i, middle, end, [] {
-            if (SoundManager* sound = SoundManager::Instance) sound->PlaySound(sound->CollectCoin());
-        });
-    }
+    if (coinAmount > 0 && initTrans && coinFlights) coinFlights->CreateCoinEffectFrom(initTrans, coinAmount);
 }
 
 IAPViewController::PanelLayout IAPViewController::ComputeLayout(Velm::Rect v, Velm::Rect s, float h, Velm::Vector2 preferred,

@@ -16,6 +16,7 @@ class Text;
 namespace Quillmoor {
 
 class CoinEffectController;
+class CoinFlightManager;
 class IAPProductController;
 class PurchasedItemController;
 
@@ -26,8 +27,6 @@ class PurchasedItemController;
 class IAPViewController : public BaseViewController {
 public:
     static constexpr float LayoutMargin = 24;
-    static constexpr int MaxCoinFlights = 30;
-    static constexpr float FlightSpread = 100;
 
     // Editor-supplied.
     Velm::UI::RectTransform* viewTransform = nullptr;
@@ -44,7 +43,8 @@ public:
     Velm::UI::Text* totalCoinsText = nullptr;
     ObjectPool<IAPProductController> listIAPProductController;
     ObjectPool<PurchasedItemController> listPurchasedItemController;
-    ObjectPool<CoinEffectController> listCashEffectController;
+    // The flying coins and their pool, into totalCoinTarget; they show the coins, not credit them.
+    CoinFlightManager* coinFlights = nullptr;
 
     void OnShow() override;
     void OnClose() override;
@@ -78,8 +78,6 @@ private:
     void Layout();
     void Unsubscribe();
     Velm::Sequence CRConfirm();
-    // The anchored position, in a child of viewTransform centred on it, of a rectangle's middle.
-    bool PlaceOf(Velm::UI::RectTransform& rect, Velm::Vector2& at);
 
     OrvexSDK::IAPProductRef purchasedProduct;
     Velm::Vector2 preferredPanelSize{};
