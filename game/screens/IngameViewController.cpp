@@ -44,8 +44,12 @@ void IngameViewController::OnShow() {
     // The clock shows the level's time until the timer starts.
     if (starPanel && session) starPanel->UpdateTime(session->TimeLeft());
     coins_.Follow(coinText);
-    // Back from the shop, the stock may have grown.
-    RefreshBoostAmounts();
+    if (initialisedFor_ && initialisedFor_ == BoosterManager::Instance) {
+        // Back to a level under way (from the shop): the boosters again, and a stock that may
+        // have grown there.
+        FollowBoosters();
+        RefreshBoostAmounts();
+    }
     if (coinFlights) coinFlights->FinishAll();
     if (tutorialPanel) {
         const bool watched = PlayerDataHandler::IsWatchedTutorial();
@@ -84,6 +88,7 @@ void IngameViewController::InitBoostButtons(const LevelData& levelData) {
     for (const PowerUpData& entry : levelData.powerUps)
         if (BoostButtonController* b = ButtonOf(static_cast<int>(entry.powerUpType))) b->OnInit(entry);
     FollowBoosters();
+    initialisedFor_ = BoosterManager::Instance;
 }
 
 void IngameViewController::RefreshBoostAmounts() {

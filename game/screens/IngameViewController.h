@@ -122,6 +122,9 @@ private:
     BoostButtonController* currentButton_ = nullptr;
     int boostersHook_ = 0;
     BoosterManager* followed_ = nullptr;
+    // The boosters the buttons were last set up for: shown again for the same level (back from
+    // the shop), the screen follows them again.
+    const BoosterManager* initialisedFor_ = nullptr;
 
     // A save of the player's progress that failed is told once, until a save works again.
     bool toldSaveFailed_ = false;

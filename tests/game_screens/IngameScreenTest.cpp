@@ -361,6 +361,13 @@ TEST_F(IngameScreen, TheShopFromTheLevelHoldsPlayUntilItCloses) {
     EXPECT_EQ(Hud().swapButton->amountText->GetText(), std::to_string(swaps));
     Seconds(1);
     EXPECT_NEAR(timeLeft - session.TimeLeft(), 1.0f, 0.1f);
+
+    // The buttons still follow the boosters: a prompt the turn logic closes closes on screen.
+    Tap(Hud().swapButton);
+    ASSERT_TRUE(On(Hud().messagePanel));
+    BoosterManager::Instance->ClosePrompt(true);
+    EXPECT_FALSE(On(Hud().messagePanel));
+    EXPECT_EQ(Hud().swapButton->amountText->GetText(), std::to_string(swaps - 1));
 }
 
 // Escape closes the open panel; with none open it leaves the level alone.
