@@ -74,6 +74,12 @@ int HostSessionLink::RememberedCoins(const std::string& purchaseId) {
     return it == data.ListOpenPurchase.end() ? 0 : it->Coins;
 }
 
+int HostSessionLink::CatalogCoins(const std::string& productId) {
+    const IAPManager* store = Store();
+    const OrvexSDK::IAPProductRef product = store ? store->FindProduct(productId) : nullptr;
+    return product ? product->Coins() : 0;
+}
+
 bool HostSessionLink::WasGranted(const std::string& transactionKey) {
     const PlayerData data = PlayerDataHandler::Load();
     return std::find(data.ListGrantedTransaction.begin(), data.ListGrantedTransaction.end(), transactionKey) !=

@@ -23,6 +23,7 @@ public:
     void RememberPurchase(const std::string& purchaseId, const std::string& productId, int coins) override;
     void ForgetPurchase(const std::string& purchaseId) override;
     int RememberedCoins(const std::string& purchaseId) override;
+    int CatalogCoins(const std::string& productId) override;
     bool WasGranted(const std::string& transactionKey) override;
     bool Grant(int coins, const std::string& rewardJson, const std::string& transactionKey, const std::string& purchaseId,
                bool live) override;

@@ -298,7 +298,13 @@ void VeskSdk::CompletePurchase(const Velm::Json& report) {
             Velm::Log::Info("purchase_repeated hash8=" + VeskProfile::Hash8(key));
             added = true;
         } else {
-            const int coins = live && clickedCard_ ? clickedCard_->coins : Link()->RememberedCoins(purchaseId);
+            int coins = live && clickedCard_ ? clickedCard_->coins : Link()->RememberedCoins(purchaseId);
+            if (coins <= 0) {
+                // A paid purchase this record does not know of (its record was replaced by a
+                // newer copy from another device, or lost): the pack as the catalogue offers it.
+                coins = Link()->CatalogCoins(Text(report, "productId"));
+                Velm::Log::Warning("purchase_offer_unknown product=" + Text(report, "productId") + " coins=" + std::to_string(coins));
+            }
             added = Link()->Grant(coins, rewardJson, key, purchaseId, live);
         }
         OrvexSdkVelm::FinishPurchase(key, added);

@@ -29,6 +29,8 @@ public:
     virtual void ForgetPurchase(const std::string& /*purchaseId*/) {}
     // The coins a purchase was started with, in this run or an earlier one; 0 when unknown.
     virtual int RememberedCoins(const std::string& /*purchaseId*/) { return 0; }
+    // The coins the shop's catalogue offers for a product now; 0 when it has no such product.
+    virtual int CatalogCoins(const std::string& /*productId*/) { return 0; }
     // True when the transaction was granted before.
     virtual bool WasGranted(const std::string& /*transactionKey*/) { return false; }
     // Adds a completed purchase's rewards, records its transaction key and forgets the started

@@ -32,11 +32,13 @@
 #include "support/FileWriteFailures.h"
 #include "support/ScriptedHost.h"
 #include "support/TempFolder.h"
+#include "host_store/StoreRun.h"
 
 using namespace OrvexSDK;
 using Quillmoor::PlayerData;
 using Quillmoor::PlayerDataHandler;
 using namespace std::chrono_literals;
+using StoreTest::StoreRun;
 
 namespace {
 
@@ -165,63 +167,6 @@ TEST_F(CatalogTest, ShippedThenCachedCopyAtStartAndBadFilesAreLogged) {
         EXPECT_EQ(store->Revision(), -1);
     }
 }
-
-// The whole road with the desktop host: the session signs in, the "Home" scene holds the store,
-// and the store asks the host.
-struct StoreRun {
-    Velm::Engine engine;
-    std::filesystem::path data;
-    int connection;
-    IAPManager* store = nullptr;
-    std::vector<std::string> toasts;
-
-    struct Link : Quillmoor::HostSessionLink {
-        StoreRun* run;
-        explicit Link(StoreRun* r) : run(r) {}
-        bool ServicesExist() override { return true; }
-        void RefreshButtons() override {
-            if (run->store) run->store->RefreshButtons();
-        }
-        void ShowToast(const std::string& message) override { run->toasts.push_back(message); }
-    };
-
-    StoreRun(std::filesystem::path folder, std::function<void()> installHost,
-             std::function<void(IAPManager&)> prepare = {})
-        : data(std::move(folder)) {
-        Velm::Application::SetPersistentDataPath(data);
-        Velm::Prefs::Open(data / "preferences.db");
-        connection = engine.BeforeUpdate().Connect([] { Velm::HttpClient::Shared().Poll(); });
-        Quillmoor::HostSessionLink::Connect(500);
-        VeskSdk::SetLink(std::make_shared<Link>(this));
-        installHost();
-        engine.Scenes().Register("Home", [this, prepare](Velm::Scene&) {
-            store = &Velm::GameObject::Create("IAPManager").AddComponent<IAPManager>();
-            if (prepare) prepare(*store);
-        });
-        engine.Scenes().Register("SignIn", [](Velm::Scene&) { Velm::GameObject::Create("SignIn").AddComponent<VeskSdk>(); });
-        engine.Scenes().LoadScene("SignIn");
-        engine.Step(1.0 / 60);
-    }
-    ~StoreRun() {
-        if (auto* session = VeskSdk::Instance()) Velm::GameObject::DestroyImmediate(&session->gameObject());
-        OrvexSdkVelm::ResetForColdStart();
-        OrvexSdkVelm::SetBridgeFactory(nullptr);
-        VeskSdk::SetLink(nullptr);
-        VeskProfile::Unbind();
-        engine.BeforeUpdate().Disconnect(connection);
-        engine.Scenes().UnloadAll();
-        Velm::Prefs::Close();
-    }
-    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            engine.Step(1.0 / 60);
-            std::this_thread::sleep_for(200us);
-        }
-        return true;
-    }
-};
 
 struct StoreFetchTest : ::testing::Test {
     VelmTest::TempFolder root;
