@@ -5,6 +5,7 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.List;
 import java.util.Map;
+import java.util.concurrent.RejectedExecutionException;
 import java.util.concurrent.ScheduledThreadPoolExecutor;
 import java.util.concurrent.TimeUnit;
 
@@ -116,6 +117,8 @@ public class OrvexSdkVelmBridge {
         // An idle host keeps no thread: old bridges a test drops leave nothing running.
         worker.setKeepAliveTime(2, TimeUnit.SECONDS);
         worker.allowCoreThreadTimeOut(true);
+        // A destroyed host runs nothing more, also not what it had planned for later.
+        worker.setExecuteExistingDelayedTasksAfterShutdownPolicy(false);
     }
 
     @SuppressWarnings("unchecked")
@@ -147,13 +150,17 @@ public class OrvexSdkVelmBridge {
     }
 
     private void post(Runnable task, long delayMs) {
-        worker.schedule(() -> {
-            try {
-                task.run();
-            } catch (RuntimeException e) {
-                log("task failed: " + e);
-            }
-        }, delayMs, TimeUnit.MILLISECONDS);
+        try {
+            worker.schedule(() -> {
+                try {
+                    task.run();
+                } catch (RuntimeException e) {
+                    log("task failed: " + e);
+                }
+            }, delayMs, TimeUnit.MILLISECONDS);
+        } catch (RejectedExecutionException e) {
+            log("destroyed: dropping a task");
+        }
     }
 
     private void emit(String event, String payloadJson) {
@@ -537,6 +544,7 @@ public class OrvexSdkVelmBridge {
         synchronized (lock) {
             destroyed = true;
         }
+        worker.shutdown();
     }
 
     @SuppressWarnings("unchecked")
