@@ -377,3 +377,33 @@ TYPED_TEST(HostContractTest, TelemetryIsWrittenAsJsonLines) {
 }
 
 }  // namespace
+
+#if defined(QUILLMOOR_HAVE_JNI)
+namespace {
+
+// Both hosts keep the same files: progress the desktop host uploaded reaches a device on the Java
+// host, and a purchase one host left unfinished is delivered again by the other.
+TEST(HostFilesTest, EachHostReadsWhatTheOtherLeft) {
+    Velm::Engine engine;
+    VelmTest::TempFolder root;
+    const HostSetup setup{root / "a" / "orvex-sim", std::string("ada"), root / "cloud", R"({"purchases":["pending"]})"};
+    {
+        Device desktop(engine, root / "a", VelmTest::SimHostKind::Factory(setup));
+        ASSERT_TRUE(desktop.Ready());
+        VelmTest::PlayProgress(7, 345);
+        ASSERT_TRUE(OrvexSdkVelm::CheckpointCloudLocal());
+        ASSERT_TRUE(OrvexSdkVelm::StartConsumablePurchase("quillmoor.coins.vault", "c1"));
+        ASSERT_TRUE(desktop.RunUntil([&] { return desktop.Saw("PurchasePending"); }));
+    }
+    HostSetup javaSetup = setup;
+    javaSetup.script = "";
+    Device java(engine, root / "b", VelmTest::JavaHostKind::Factory(javaSetup));
+    ASSERT_TRUE(java.RunUntil([&] { return java.Saw("PurchaseVerified"); }));
+    EXPECT_EQ(java.PayloadJson("PurchaseVerified")["clientPurchaseId"], "c1");
+    EXPECT_EQ(java.PayloadJson("PurchaseVerified")["source"], "recovery");
+    EXPECT_EQ(PlayerDataHandler::GetCurrentLevel(), 7);
+    EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 345);
+}
+
+}  // namespace
+#endif
