@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -98,6 +106,20 @@ protected:
         r.err = Read(err);
         return r;
     }
+    // Starts the tool with its output in files; its process id, or -1.
+    static pid_t Spawn(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        if (::posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+        return pid;
+    }
     static std::string Read(const fs::path& path) {
         std::ifstream in(path);
         std::ostringstream s;
@@ -165,25 +187,52 @@ TEST_F(PlayToolTest, ASignalStopsThePlayCleanly) {
         d["totalLevelTime"] = 3600.0;
         d["customers"][0]["timeLimit"] = 3600.0;
     });
-    const fs::path script = WriteFile("wait.txt", "wait 3500\n");
-    for (const auto& [name, number] : std::vector<std::pair<std::string, int>>{{"TERM", 15}, {"INT", 2}}) {
+    // Taps on an empty cell: each is refused and writes a line, far more than the trace pipe holds.
+    std::string taps;
+    for (int i = 0; i < 400; ++i) taps += "tap 0 0\n";
+    const fs::path script = WriteFile("taps.txt", taps);
+    for (const auto& [name, number] : std::vector<std::pair<std::string, int>>{{"TERM", SIGTERM}, {"INT", SIGINT}}) {
         SCOPED_TRACE(name);
-        const fs::path data = dir / ("data-" + name), trace = dir / ("trace-" + name + ".jsonl");
-        const fs::path out = dir / "out.txt", err = dir / "err.txt", code = dir / "code.txt";
-        // The trace is opened once the signal handlers are in place; the play (a few hundred
-        // thousand frames) is held stopped while the signal is sent, so that it cannot end first.
-        const std::string command = "'" QUILLMOOR_PLAY_TOOL "' --level '" + slow + "' --script '" + script.string() +
-                                    "' --trace '" + trace.string() + "' --data '" + data.string() + "' >'" + out.string() +
-                                    "' 2>'" + err.string() + "' & pid=$!; while [ ! -e '" + trace.string() +
-                                    "' ]; do sleep 0.01; done; kill -STOP $pid; kill -" + name +
-                                    " $pid; kill -CONT $pid; wait $pid; echo $? >'" + code.string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        EXPECT_EQ(std::stoi(Read(code)), 128 + number);
+        const fs::path data = dir / ("data-" + name), trace = dir / ("trace-" + name);
+        const fs::path out = dir / "out.txt", err = dir / "err.txt";
+        // The trace is a pipe that is not read until the signal has been sent: the play fills it
+        // and waits in the middle, so it cannot end first however the machine schedules the two.
+        ASSERT_EQ(::mkfifo(trace.c_str(), 0600), 0);
+        const int reader = ::open(trace.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        ::fcntl(reader, F_SETPIPE_SZ, 4096);  // the smallest pipe: a few lines fill it
+        const std::vector<std::string> args{QUILLMOOR_PLAY_TOOL, "--level", slow, "--script", script.string(),
+                                            "--trace", trace.string(), "--data", data.string()};
+        const pid_t pid = Spawn(args, out, err);
+        ASSERT_GT(pid, 0);
+        // The first line shows the play under way; the handlers are set before the trace opens.
+        pollfd ready{reader, POLLIN, 0};
+        while (::poll(&ready, 1, 100) == 0) {
+            int ignored = 0;
+            ASSERT_EQ(::waitpid(pid, &ignored, WNOHANG), 0) << "the tool ended before it wrote a line: " << Read(err);
+        }
+        ASSERT_EQ(::kill(pid, number), 0);
+        // Reading lets the play go on to its next frame, where it stops and writes its last line.
+        ::fcntl(reader, F_SETFL, 0);
+        std::string written;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) != 0;) {
+            if (got < 0 && errno == EINTR) continue;
+            ASSERT_GT(got, 0) << std::strerror(errno);
+            written.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(reader);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + number);
         EXPECT_NE(Read(err).find("stopped by SIG" + name), std::string::npos) << Read(err);
         EXPECT_EQ(Read(out).rfind("none after 0 turns", 0), 0u) << Read(out);
-        const std::vector<Velm::Json> lines = Lines(trace);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back()["outcome"], "none");
+        ASSERT_FALSE(written.empty());
+        const std::string last = written.substr(written.rfind('\n', written.size() - 2) + 1);
+        const auto end = Velm::ParseJsonObject(last);
+        ASSERT_TRUE(end) << last;
+        EXPECT_EQ((*end)["outcome"], "none");
         EXPECT_TRUE(fs::exists(data / "preferences.db"));
         EXPECT_FALSE(fs::exists(data / "preferences.db-wal")) << "the store was closed";
     }
