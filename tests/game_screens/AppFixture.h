@@ -21,6 +21,7 @@
 #include "game/progress/PlayerDataHandler.h"
 #include "game/screens/LoadingManager.h"
 #include "game/screens/ViewManager.h"
+#include "host/profile/VeskProfile.h"
 #include "support/TempFolder.h"
 
 namespace QuillmoorTest {
@@ -49,8 +50,11 @@ protected:
         Velm::Log::SetStderrLevel(Velm::LogLevel::Info);
         Velm::UI::SafeArea::ClearSimulation();
     }
+    // The session goes with the scenes; the player it bound goes too, so that the next test
+    // (in the same process) starts with its record in its own folder.
     void TearDown() override {
         engine.Scenes().UnloadAll();
+        OrvexSDK::VeskProfile::Unbind();
         Velm::Prefs::Close();
     }
 
