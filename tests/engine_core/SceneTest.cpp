@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 
@@ -84,6 +90,25 @@ TEST(Application, ASetDataFolderIsCreatedAndUsed) {
     EXPECT_EQ(Application::PersistentDataPath(), dir);
     EXPECT_TRUE(std::filesystem::is_directory(dir));
     std::filesystem::remove_all(dir);
+}
+
+// A test runs with a home of its own below the build tree: the default data folder, settings and
+// desktop session of everything it starts are never the user's.
+TEST(Application, ATestRunsInAHomeOfItsOwn) {
+    const std::string home = std::getenv("HOME");
+    EXPECT_EQ(home.rfind(QUILLMOOR_BINARY_DIR "/test-homes/", 0), 0u) << home;
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    EXPECT_NE(std::filesystem::path(home), std::filesystem::path(user->pw_dir));
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const char* value = std::getenv(name);
+        ASSERT_NE(value, nullptr) << name;
+        EXPECT_EQ(std::string(value).rfind(home + "/", 0), 0u) << name << "=" << value;
+    }
+    struct stat runtime {};
+    ASSERT_EQ(::stat(std::getenv("XDG_RUNTIME_DIR"), &runtime), 0);
+    EXPECT_EQ(runtime.st_mode & 0777, 0700u);
+    EXPECT_EQ(std::string(std::getenv("DBUS_SESSION_BUS_ADDRESS")).rfind("unix:path=" + home + "/", 0), 0u);
 }
 
 }  // namespace

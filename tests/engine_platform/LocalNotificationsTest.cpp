@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/LocalNotifications.h"
 #include "support/ChildProcess.h"
+#include "support/EnvironmentValue.h"
 #include "support/TempFolder.h"
 
 using Velm::LocalNotification;
@@ -72,10 +74,9 @@ public:
             "env", "DISPLAY=" + display_, "DBUS_SESSION_BUS_ADDRESS=" + address_, "XDG_CONFIG_HOME=" + dir_.Path().string(), "dunst"});
         for (int i = 0; i < 100 && !DaemonOwnsItsName(); ++i) std::this_thread::sleep_for(50ms);
         if (!DaemonOwnsItsName()) return;
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+        busAddress_.emplace("DBUS_SESSION_BUS_ADDRESS", address_.c_str());
         ready_ = true;
     }
-    ~DesktopSession() { ::unsetenv("DBUS_SESSION_BUS_ADDRESS"); }
 
     bool Ready() const { return ready_; }
     std::string Monitored() const { return monitor_ ? monitor_->Output() : ""; }
@@ -122,6 +123,7 @@ private:
     std::unique_ptr<VelmTest::ChildProcess> xvfb_, bus_, monitor_, dunst_;
     std::string address_, display_;
     bool ready_ = false;
+    std::optional<VelmTest::EnvironmentValue> busAddress_;
 };
 
 class LocalNotificationsTest : public ::testing::Test {
@@ -207,7 +209,7 @@ TEST_F(LocalNotificationsTest, DueRemindersAreShownByTheDesktopsNotificationDaem
 
 // Without a session bus a due reminder is reported and dropped; the app goes on.
 TEST_F(LocalNotificationsTest, WithoutANotificationServiceADueReminderIsLoggedAndDropped) {
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (data_ / "no-bus").string()).c_str(), 1);
+    const VelmTest::EnvironmentValue bus("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (data_ / "no-bus").string()).c_str());
     Velm::LogCapture log;
     LocalNotifications::Open("Quillmoor", LocalNotifications::Delivery::Desktop);
     ASSERT_TRUE(LocalNotifications::Schedule(Reminder("Nobody listens", Now())));
@@ -215,7 +217,6 @@ TEST_F(LocalNotificationsTest, WithoutANotificationServiceADueReminderIsLoggedAn
     EXPECT_TRUE(log.Contains(Velm::LogLevel::Warning, "\"Nobody listens\" is not shown"));
     EXPECT_TRUE(LocalNotifications::Scheduled().empty());
     LocalNotifications::Close();
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     EXPECT_TRUE(LocalNotifications::Scheduled().empty());
 }
 

@@ -13,31 +13,12 @@
 
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/UrlOpener.h"
+#include "support/EnvironmentValue.h"
 #include "support/TempFolder.h"
 
 namespace {
 
-// Sets an environment variable (or removes it) for as long as this lives.
-class EnvironmentValue {
-public:
-    EnvironmentValue(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvironmentValue() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using VelmTest::EnvironmentValue;
 
 TEST(UrlOpener, TheLinkReachesTheBrowserAsOneArgumentAndNothingOfItRuns) {
     VelmTest::TempFolder dir;
