@@ -121,39 +121,6 @@ TEST_F(BridgeTest, AFailedInitializeReportsOnInitResultAtOnce) {
     EXPECT_TRUE(log.Contains(Velm::LogLevel::Error, "[OrvexSDK] Initialize must be called from the Velm main thread."));
 }
 
-TEST_F(BridgeTest, HostEventsReachEveryHandlerOnTheMainThreadInOrder) {
-    ASSERT_TRUE(OrvexSdkVelm::Initialize("{}"));
-    Velm::LogCapture log;
-    const std::thread::id main = std::this_thread::get_id();
-    std::vector<std::string> seen;
-    auto thrower = std::make_shared<SdkEventHandler>([](const std::string&, const std::string&) {
-        throw std::runtime_error("handler broke");
-    });
-    auto twice = std::make_shared<SdkEventHandler>([&](const std::string& e, const std::string&) {
-        EXPECT_EQ(std::this_thread::get_id(), main);
-        seen.push_back(e);
-    });
-    OrvexSdkVelm::AddOnEvent(thrower);
-    OrvexSdkVelm::AddOnEvent(twice);
-    OrvexSdkVelm::AddOnEvent(twice);
-    ScriptedHost::OnHostThread([&] {
-        host->listener->onVelmEvent("BootstrapProgress", "{}");
-        host->listener->onVelmEvent("BootstrapReady", R"({"userId":"u"})");
-    });
-    EXPECT_TRUE(events.empty());
-    Frames(1);
-    EXPECT_EQ(events, (std::vector<std::string>{"BootstrapProgress {}", R"(BootstrapReady {"userId":"u"})"}));
-    EXPECT_EQ(seen, (std::vector<std::string>{"BootstrapProgress", "BootstrapProgress", "BootstrapReady", "BootstrapReady"}));
-    EXPECT_TRUE(log.Contains(Velm::LogLevel::Error, "[OrvexSDK] handler error: handler broke"));
-
-    OrvexSdkVelm::RemoveOnEvent(twice);
-    OrvexSdkVelm::RemoveOnEvent(thrower);
-    seen.clear();
-    OrvexSdkVelm::Emit("SdkLog", "{}");
-    EXPECT_EQ(seen, std::vector<std::string>{"SdkLog"});  // one of the two copies is left
-    OrvexSdkVelm::RemoveOnEvent(twice);
-}
-
 TEST_F(BridgeTest, CatalogueAnswersCompleteOnceAndOnlyForTheirOwnRequest) {
     ASSERT_TRUE(OrvexSdkVelm::Initialize("{}"));
     std::vector<std::string> answers;

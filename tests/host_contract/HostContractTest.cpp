@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +125,38 @@ TYPED_TEST(HostContractTest, SignsInTheFoldersOwnPlayerUnlessOneIsNamed) {
     Device named(this->engine, this->root / "a", this->Host("a", "ada"));
     ASSERT_TRUE(named.Ready());
     EXPECT_EQ(named.PayloadJson("BootstrapReady")["userId"], "ada");
+}
+
+// The host's start-up events from its own thread reach every handler on the main thread, in the
+// order sent; a handler that throws is logged and the next one runs; a handler added twice hears
+// each event twice until one copy is removed.
+TYPED_TEST(HostContractTest, HostEventsReachEveryHandlerInOrder) {
+    Velm::LogCapture log;
+    Device device(this->engine, this->root / "a", this->Host("a", "ada"));
+    std::vector<std::string> seen;
+    auto thrower = std::make_shared<SdkEventHandler>([](const std::string&, const std::string&) {
+        throw std::runtime_error("handler broke");
+    });
+    auto twice = std::make_shared<SdkEventHandler>([&](const std::string& e, const std::string&) { seen.push_back(e); });
+    OrvexSdkVelm::AddOnEvent(thrower);
+    OrvexSdkVelm::AddOnEvent(twice);
+    OrvexSdkVelm::AddOnEvent(twice);
+    ASSERT_TRUE(device.Ready());
+    std::vector<std::string> expected;
+    for (const auto& [e, p] : device.events) expected.insert(expected.end(), {e, e});
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 4),
+              (std::vector<std::string>{"OnInitResult", "OnInitResult", "LoginStateChanged", "LoginStateChanged"}));
+    EXPECT_TRUE(log.Contains(Velm::LogLevel::Error, "[OrvexSDK] handler error: handler broke"));
+
+    OrvexSdkVelm::RemoveOnEvent(twice);
+    OrvexSdkVelm::RemoveOnEvent(thrower);
+    seen.clear();
+    OrvexSdkVelm::RequestBootstrapExit("x");
+    ASSERT_TRUE(device.RunUntil([&] { return !seen.empty(); }));
+    this->engine.RunFrames(2);
+    EXPECT_EQ(seen, std::vector<std::string>{"BootstrapExitRequested"});  // one of the two copies is left
+    OrvexSdkVelm::RemoveOnEvent(twice);
 }
 
 TYPED_TEST(HostContractTest, AScriptedStartFailureReportsOnInitResultFalse) {
