@@ -11,6 +11,14 @@ IAPProduct::IAPProduct(std::string id, std::string title, const std::string& pri
     rewards.emplace_back(coins, std::move(icon));
 }
 
+IAPProduct::IAPProduct(std::string id, std::string title, const std::string& price, OrvexSDK::IAPProductType type,
+                       std::vector<ProductReward> productRewards)
+    : productName(std::move(title)),
+      productID(std::move(id)),
+      usdPrice("$" + price),
+      productType(type),
+      rewards(std::move(productRewards)) {}
+
 int IAPProduct::Coins() const {
     std::int64_t sum = 0;
     for (const ProductReward& reward : rewards)

@@ -15,6 +15,10 @@ class IAPProduct {
 public:
     // A consumable coin pack; `price` is the catalogue's price text without the dollar sign.
     IAPProduct(std::string id, std::string title, const std::string& price, int coins, std::shared_ptr<Velm::Sprite> icon);
+    // Any product with its rewards, such as a non-consumable one that is bought once for good. The
+    // catalogue only sells coin packs; such products are made in code.
+    IAPProduct(std::string id, std::string title, const std::string& price, OrvexSDK::IAPProductType type,
+               std::vector<ProductReward> productRewards);
 
     const std::string& ProductName() const { return productName; }
     const std::string& ProductID() const { return productID; }

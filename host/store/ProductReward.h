@@ -16,6 +16,8 @@ class ProductReward {
 public:
     // A pack's coins: item "1".
     ProductReward(int coins, std::shared_ptr<Velm::Sprite> icon);
+    // So many of any reward item; its id is the type's ("1" for coins).
+    ProductReward(OrvexSDK::RewardType type, int amount, std::shared_ptr<Velm::Sprite> icon);
 
     OrvexSDK::RewardType RewardType() const { return rewardType; }
     int Amount() const { return amount; }

@@ -1,4 +1,6 @@
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
@@ -8,6 +10,7 @@
 #include "game/progress/CoinManager.h"
 #include "game/screens/ServicesManager.h"
 #include "game/screens/shop/IAPProductController.h"
+#include "game/screens/shop/IAPRewardItemController.h"
 #include "game/screens/shop/IAPViewController.h"
 #include "game/screens/shop/PurchasedItemController.h"
 #include "game_screens/AppFixture.h"
@@ -96,6 +99,33 @@ TEST_F(ShopScreenTest, ThePanelFitsANarrowSafeArea) {
     const auto tiny = IAPViewController::ComputeLayout({0, 0, 30, 30}, {0, 0, 30, 30}, 200, {960, 1420}, 0.5f);
     EXPECT_EQ(tiny.size.x, 1);
     EXPECT_EQ(tiny.size.y, 1);
+}
+
+// A product bought once for good shows each of its rewards on its card, and the card goes once
+// the player's record owns the product (as a record restored from the cloud may); coin packs stay.
+TEST_F(ShopScreenTest, ANonConsumableCardListsItsRewardsAndGoesOnceOwned) {
+    OpenShop();
+    ASSERT_EQ(ActiveCards(), 5);
+    IAPProductController* card = Shop().listIAPProductController.Items()[0];
+    const auto pass = std::make_shared<const OrvexSDK::IAPProduct>(
+        "quillmoor.pass", "Booster Pass", "2.99", OrvexSDK::IAPProductType::NonConsumable,
+        std::vector<OrvexSDK::ProductReward>{{OrvexSDK::RewardType::Hammer, 5, nullptr}, {OrvexSDK::RewardType::Swap, 3, nullptr}});
+    card->OnInit(pass);
+    EXPECT_FALSE(card->coinProductPanel->gameObject().ActiveSelf());
+    EXPECT_TRUE(card->rewardProductPanel->gameObject().ActiveSelf());
+    std::vector<std::string> lines;
+    for (IAPRewardItemController* item : card->listIAPRewardItem.Items())
+        if (item->gameObject().ActiveSelf()) lines.push_back(item->amountText->GetText());
+    EXPECT_EQ(lines, (std::vector<std::string>{"x5", "x3"}));
+    EXPECT_EQ(card->productPriceText->GetText(), "$2.99");
+    EXPECT_EQ(pass->Rewards()[0].ItemID(), "3");
+
+    PlayerData data = PlayerDataHandler::Load();
+    data.ListPurchasedProduct = {"quillmoor.pass", "quillmoor.coins.pouch"};
+    PlayerDataHandler::SaveData(data, false, false);
+    Shop().RefreshPurchaseOptions();
+    EXPECT_FALSE(card->gameObject().ActiveSelf()) << "owned";
+    EXPECT_EQ(ActiveCards(), 4) << "a coin pack is never owned for good";
 }
 
 }  // namespace

@@ -142,4 +142,22 @@ TEST_F(RestoreTest, ACompletionTheRecordNoLongerKnowsIsPaidThePackFromTheCatalog
     EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), 250 + kPouchCoins) << "granted once";
 }
 
+// What the player owns for good is kept in the record, so another device of the player gets it
+// back with the cloud copy when it starts.
+TEST_F(RestoreTest, OwnedProductsComeBackWithTheCloudCopyOnAnotherDevice) {
+    {
+        StoreRun phone(root / "phone", Device("phone"), Shipped);
+        ASSERT_TRUE(phone.RunUntil([] { return VeskSdk::Ready() && VeskSdk::Instance()->HomeEntered(); }));
+        Play(2, 100);
+        PlayerData data = PlayerDataHandler::Load();
+        data.ListPurchasedProduct = {"quillmoor.pass"};
+        PlayerDataHandler::SaveData(data, false, true);
+    }
+    StoreRun tablet(root / "tablet", Device("tablet"), Shipped);
+    ASSERT_TRUE(tablet.RunUntil([] { return VeskSdk::Ready() && VeskSdk::Instance()->HomeEntered(); }));
+    EXPECT_EQ(PlayerDataHandler::GetCurrentLevel(), 2);
+    EXPECT_TRUE(PlayerDataHandler::IsPurchasedProduct("quillmoor.pass"));
+    EXPECT_FALSE(PlayerDataHandler::IsPurchasedProduct("quillmoor.Pass"));
+}
+
 }  // namespace
