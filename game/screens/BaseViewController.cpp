@@ -83,15 +83,30 @@ Velm::Rect BaseViewController::GetSafeAreaInView(Velm::UI::RectTransform& view) 
     return {x, y, xMax - x, yMax - y};
 }
 
-void BaseViewController::FitToSafeArea(Velm::UI::RectTransform& view, Velm::UI::RectTransform& frame, float padding,
+bool BaseViewController::FitToSafeArea(Velm::UI::RectTransform& view, Velm::UI::RectTransform& frame, float padding,
                                        SafeAreaFit& last) {
     const Velm::Rect r = view.GetRect();
     const Velm::Rect s = GetSafeAreaInView(view);
-    if (r == last.view && s == last.safe) return;
+    if (r == last.view && s == last.safe) return false;
     last = {r, s};
     frame.SetAnchors({0, 0}, {1, 1});
     frame.SetOffsetMin({s.x - r.x + padding, s.y - r.y + padding});
     frame.SetOffsetMax({s.XMax() - r.XMax() - padding, s.YMax() - r.YMax() - padding});
+    return true;
+}
+
+void BaseViewController::OnEnable() {
+    safeAreaFit_ = {};
+    CheckSafeArea();
+}
+
+void BaseViewController::LateUpdate() { CheckSafeArea(); }
+
+void BaseViewController::CheckSafeArea() {
+    if (!safeAreaTrans) return;
+    Velm::UI::RectTransform* view = Velm::UI::RectTransform::Of(gameObject());
+    if (!view) return;
+    if (FitToSafeArea(*view, *safeAreaTrans, safeAreaPadding, safeAreaFit_)) OnSafeAreaFitted();
 }
 
 }  // namespace Quillmoor

@@ -28,6 +28,10 @@ public:
 
     // Editor-supplied; switching screens does not consult it.
     Quillmoor::ViewType viewType = Quillmoor::ViewType::HOME_VIEW;
+    // The frame the screen's edge bars sit in, kept inside the device's safe area less
+    // safeAreaPadding on every side; without one the screen lays itself out.
+    Velm::UI::RectTransform* safeAreaTrans = nullptr;
+    float safeAreaPadding = 0;
     Quillmoor::ViewType ViewType() const { return viewType; }
 
     virtual void OnShow() {}
@@ -61,8 +65,8 @@ public:
         Velm::Rect safe;
     };
     // Stretches `frame` over `view` less the safe area's insets and `padding` on every side, when
-    // the screen rectangle or the safe area differs from `last`.
-    static void FitToSafeArea(Velm::UI::RectTransform& view, Velm::UI::RectTransform& frame, float padding, SafeAreaFit& last);
+    // the screen rectangle or the safe area differs from `last`; true when it did.
+    static bool FitToSafeArea(Velm::UI::RectTransform& view, Velm::UI::RectTransform& frame, float padding, SafeAreaFit& last);
 
     // The button sound, played first by almost every button handler.
     static void PlayButtonSound();
@@ -70,8 +74,20 @@ public:
     // The screens' curve: 1 - (p - 1)^4 of the progress p, clamped to 0..1 first.
     static float EaseOutQuart(float progress);
 
+protected:
+    // Fit the safe area frame when the screen is switched on and whenever the screen rectangle or
+    // the safe area changes (a new window size, a rotated phone). A screen that overrides either
+    // calls these.
+    void OnEnable() override;
+    void LateUpdate() override;
+    // Runs after the frame was fitted again, for screens that lay out more around it.
+    virtual void OnSafeAreaFitted() {}
+
 private:
+    void CheckSafeArea();
     Velm::Sequence CRLoadScene(std::string sceneName, float delay);
+
+    SafeAreaFit safeAreaFit_{};
 };
 
 }  // namespace Quillmoor

@@ -69,6 +69,13 @@ void DailyRewardViewController::PlaceItems() {
     }
 }
 
+void DailyRewardViewController::OnSafeAreaFitted() {
+    if (!itemsPanelTrans || !safeAreaTrans) return;
+    const Velm::Rect frame = safeAreaTrans->GetRect();
+    const float scale = std::clamp(std::min(frame.width / referenceSize.x, frame.height / referenceSize.y), 0.0f, 1.0f);
+    itemsPanelTrans->transform().SetLocalScale({scale, scale, 1});
+}
+
 void DailyRewardViewController::OnClose() {
     if (canvasGroup) canvasGroup->SetAlpha(0);
     Unsubscribe();

@@ -29,12 +29,17 @@ public:
     Velm::UI::RectTransform* itemsPanelTrans = nullptr;
     Velm::UI::RectTransform* totalCoinTarget = nullptr;
     Velm::UI::Text* totalCoinsText = nullptr;
+    Velm::UI::RectTransform* closeButtonTrans = nullptr;
     Velm::Template dailyRewardItemTemplate;
     // The screen's coin flights, with their pool, into totalCoinTarget.
     CoinFlightManager* coinFlights = nullptr;
     // The cards sit in rows of this many, centred in the card container, this far apart.
     int itemsPerRow = 3;
     Velm::Vector2 itemSpacing{30, 30};
+
+    // The cards keep their size while the safe area frame is as large as the reference screen
+    // and shrink with it when a notch or a narrow screen leaves less.
+    Velm::Vector2 referenceSize{1080, 1920};
 
     std::vector<DailyRewardItemController*> listDailyRewardItemController;
     int currentDailyReward = 0;
@@ -55,6 +60,7 @@ public:
 protected:
     void Update() override;
     void OnDestroy() override;
+    void OnSafeAreaFitted() override;
 
 private:
     void PlaceItems();

@@ -84,15 +84,4 @@ bool EndGameViewController::OnBackKey() {
     return true;
 }
 
-void EndGameViewController::OnEnable() {
-    lastFit_ = {};
-    CheckLayout();
-}
-
-void EndGameViewController::CheckLayout() {
-    Velm::UI::RectTransform* view = Velm::UI::RectTransform::Of(gameObject());
-    // The bars carry their own margins; the frame only keeps them off the notch and the edges.
-    if (view && safeAreaTrans) FitToSafeArea(*view, *safeAreaTrans, 0, lastFit_);
-}
-
 }  // namespace Quillmoor

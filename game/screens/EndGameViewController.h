@@ -32,8 +32,7 @@ public:
     Velm::UI::Text* currentLevelText = nullptr;
     Velm::UI::Text* totalCoinsText = nullptr;
     ResultPanelController* resultPanel = nullptr;
-    // The frame the bars sit in, fitted to the safe area; the buttons, for scripted taps.
-    Velm::UI::RectTransform* safeAreaTrans = nullptr;
+    // The buttons, for scripted taps.
     Velm::UI::RectTransform* homeButtonTrans = nullptr;
     Velm::UI::RectTransform* shopButtonTrans = nullptr;
     Velm::UI::RectTransform* rateAppButtonTrans = nullptr;
@@ -51,16 +50,9 @@ public:
     // The result shown, as it was when the screen opened.
     const LevelResult& Result() const { return result_; }
 
-protected:
-    void OnEnable() override;
-    void LateUpdate() override { CheckLayout(); }
-
 private:
-    void CheckLayout();
-
     LevelResult result_;
     CoinTextFollower coins_;
-    SafeAreaFit lastFit_{};
 };
 
 }  // namespace Quillmoor

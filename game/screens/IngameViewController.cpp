@@ -194,12 +194,14 @@ void IngameViewController::StopFollowingBoosters() {
 }
 
 void IngameViewController::OnEnable() {
+    BaseViewController::OnEnable();
     lastViewBounds_ = {};
     lastSafeArea_ = {};
     CheckLayout();
 }
 
 void IngameViewController::LateUpdate() {
+    BaseViewController::LateUpdate();
     CheckLayout();
     const bool failed = PlayerDataHandler::LastSaveFailed();
     if (failed && !toldSaveFailed_) ToastOverlay::Show(SaveFailedText);

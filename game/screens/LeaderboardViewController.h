@@ -44,6 +44,7 @@ public:
     Velm::UI::InputField* usernameInputField = nullptr;
     Velm::UI::Text* localUsernameText = nullptr;
     Velm::UI::Text* usernameErrorText = nullptr;
+    Velm::UI::RectTransform* closeButtonTrans = nullptr;
     // Disabled while a typed name is being checked.
     Velm::UI::Button* confirmButton = nullptr;
     Velm::Template leaderboardItemTemplate;

@@ -17,16 +17,6 @@ MapManager* LevelViewController::Map() {
     return mapManager;
 }
 
-void LevelViewController::OnEnable() {
-    lastFit_ = {};
-    CheckLayout();
-}
-
-void LevelViewController::CheckLayout() {
-    Velm::UI::RectTransform* view = Velm::UI::RectTransform::Of(gameObject());
-    if (view && safeAreaTrans) FitToSafeArea(*view, *safeAreaTrans, SafeAreaPadding, lastFit_);
-}
-
 void LevelViewController::OnShow() {
     if (confirmPanel) confirmPanel->SetActive(false);
     Map();

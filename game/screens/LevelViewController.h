@@ -28,8 +28,6 @@ public:
     // The map of the "Level" scene shown last; looked up again when that scene is gone.
     MapManager* mapManager = nullptr;
     int targetLevel = 0;
-    // The controls' frame, kept inside the device's safe area by SafeAreaPadding.
-    Velm::UI::RectTransform* safeAreaTrans = nullptr;
 
     void OnShow() override;
     void OnClose() override;
@@ -42,16 +40,8 @@ public:
     // Escape closes the level's panel, or goes home.
     bool OnBackKey() override;
 
-protected:
-    void OnEnable() override;
-    void LateUpdate() override { CheckLayout(); }
-
 private:
     MapManager* Map();
-    // Fits the controls' frame to the safe area when the screen or the safe area changed.
-    void CheckLayout();
-
-    SafeAreaFit lastFit_{};
 };
 
 }  // namespace Quillmoor

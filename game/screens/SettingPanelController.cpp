@@ -59,7 +59,25 @@ void SettingPanelController::OnMusicValueChanged(float value) {
     UpdateIcons();
 }
 
+void SettingPanelController::OnEnable() {
+    lastFit_ = {};
+    CheckLayout();
+}
+
+void SettingPanelController::CheckLayout() {
+    Velm::UI::RectTransform* view = Velm::UI::RectTransform::Of(gameObject());
+    if (!view || !safeAreaTrans || !BaseViewController::FitToSafeArea(*view, *safeAreaTrans, BaseViewController::SafeAreaPadding, lastFit_))
+        return;
+    if (!fitTrans) return;
+    const Velm::Rect frame = safeAreaTrans->GetRect();
+    const Velm::Vector2 size = fitTrans->SizeDelta();
+    if (!(size.x > 0 && size.y > 0)) return;
+    const float scale = std::clamp(std::min(frame.width / size.x, frame.height / size.y), 0.0f, 1.0f);
+    fitTrans->transform().SetLocalScale({scale, scale, 1});
+}
+
 void SettingPanelController::LateUpdate() {
+    CheckLayout();
     if (!HasUnsavedValues()) return;
     // Stored once the drag is over (a tap or a key step ends on the frame it happens).
     if (Velm::Input::GetMouseButton(0) || Velm::Input::TouchCount() > 0) return;

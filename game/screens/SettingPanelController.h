@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "game/screens/BaseViewController.h"
 
 namespace Velm::UI {
 class RectTransform;
@@ -33,6 +34,10 @@ public:
     Velm::UI::RectTransform* rateAppButtonTrans = nullptr;
     Velm::UI::RectTransform* logoutButtonTrans = nullptr;
     Velm::UI::RectTransform* closeButtonTrans = nullptr;
+    // The frame the panel is centred in, kept inside the device's safe area, and the holder of the
+    // panel, scaled down when the frame is smaller than the panel.
+    Velm::UI::RectTransform* safeAreaTrans = nullptr;
+    Velm::UI::RectTransform* fitTrans = nullptr;
 
     void OnShow();
     void OnHide();
@@ -50,13 +55,16 @@ public:
     void Flush();
 
 protected:
+    void OnEnable() override;
     void LateUpdate() override;
 
 private:
     void UpdateIcons();
+    void CheckLayout();
 
     std::optional<float> pendingSound_;
     std::optional<float> pendingMusic_;
+    BaseViewController::SafeAreaFit lastFit_{};
 };
 
 }  // namespace Quillmoor

@@ -12,6 +12,7 @@
 #include "engine/platform/Json.h"
 #include "support/TempFolder.h"
 #include "tests/app_events/FirstVisitScript.h"
+#include "tests/app_events/Picture.h"
 
 namespace fs = std::filesystem;
 
@@ -74,15 +75,18 @@ TEST(FirstVisit, FromTheFirstStartThroughTheDailyRewardTheSettingsAndALevelBackH
     ExpectTheWholeVisit(notched, "notched");
     EXPECT_EQ(plain.record.value("TotalCoins", -1), notched.record.value("TotalCoins", -2)) << "the same visit";
 
+    // Every screen of the visit has controls along its top edge, which the notch pushes down.
+    const int below = static_cast<int>(Velm::UI::SafeArea::NotchedPhone({540, 960}).top) + 60;
     ASSERT_EQ(plain.script.shots.size(), notched.script.shots.size());
     for (std::size_t i = 0; i < plain.script.shots.size(); ++i) {
         const auto& shot = plain.script.shots[i];
-        const std::string picture = ReadFile(shot.file);
-        if (shot.followsSafeArea) {
-            EXPECT_TRUE(picture != ReadFile(notched.script.shots[i].file)) << shot.screen << ": the notch moves the screen";
-        }
+        const QuillmoorTest::Picture picture = QuillmoorTest::Picture::Load(shot.file);
+        const QuillmoorTest::Picture onPhone = QuillmoorTest::Picture::Load(notched.script.shots[i].file);
+        ASSERT_FALSE(picture.Empty()) << shot.screen;
+        ASSERT_EQ(picture.rgb.size(), onPhone.rgb.size()) << shot.screen;
+        EXPECT_GT(QuillmoorTest::BandDifference(picture, onPhone, 10, below), 4.0) << shot.screen << ": the notch moves the top edge";
         if (i > 0) {
-            EXPECT_TRUE(picture != ReadFile(plain.script.shots[i - 1].file)) << shot.screen << " shows something new";
+            EXPECT_TRUE(ReadFile(shot.file) != ReadFile(plain.script.shots[i - 1].file)) << shot.screen << " shows something new";
         }
     }
 }

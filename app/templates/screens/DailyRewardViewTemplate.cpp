@@ -79,10 +79,15 @@ Velm::Template DailyRewardViewTemplate() {
 
         UiKit::Image(UiKit::Fill("Background", root.transform()), kBackground, Velm::Color::FromRgb(0x8FD3F4));
 
-        RectTransform& title = UiKit::Place("Title", root.transform(), {0.5f, 1}, {0.5f, 0.5f}, {0, -330}, {860, 140});
+        // The coins, the close button and the title keep to the safe area, and the cards shrink
+        // with the room it leaves.
+        RectTransform& safe = UiKit::Fill("SafeArea", root.transform());
+        screen.safeAreaTrans = &safe;
+
+        RectTransform& title = UiKit::Place("Title", safe.transform(), {0.5f, 1}, {0.5f, 0.5f}, {0, -330}, {860, 140});
         UiKit::Text(title, "Daily Reward", 92, Velm::Color::White(), Velm::TextAnchor::MiddleCenter, true).SetOutline(4, kInk);
 
-        RectTransform& coinBox = UiKit::Place("CoinBox", root.transform(), {0, 1}, {0, 1}, {40, -90}, {400, 120});
+        RectTransform& coinBox = UiKit::Place("CoinBox", safe.transform(), {0, 1}, {0, 1}, {40, -90}, {400, 120});
         UiKit::Image(coinBox, kPanel, kCream).SetRaycastTarget(false);
         RectTransform& coinIcon = UiKit::Place("CoinIcon", coinBox.transform(), {0, 0.5f}, {0, 0.5f}, {14, 0}, {96, 96});
         UiKit::Image(coinIcon, kCoin, Velm::Color::FromRgb(0xFFC21C)).SetRaycastTarget(false);
@@ -90,7 +95,7 @@ Velm::Template DailyRewardViewTemplate() {
         screen.totalCoinsText = &UiKit::Text(UiKit::Fill("CoinText", coinBox.transform(), 120, 0, 24, 0), "0", 56, kInk,
                                              Velm::TextAnchor::MiddleRight, true);
 
-        RectTransform& items = UiKit::Place("ItemsPanel", root.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -120}, {1000, 1240});
+        RectTransform& items = UiKit::Place("ItemsPanel", safe.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -120}, {1000, 1240});
         screen.itemsPanelTrans = &items;
         screen.dailyRewardItemTemplate = CardTemplate();
         // The claimed coins fly over the whole screen into the coin icon.
@@ -100,10 +105,11 @@ Velm::Template DailyRewardViewTemplate() {
         flights.listCoinEffect.SetTemplate(CoinEffectTemplate());
         screen.coinFlights = &flights;
 
-        RectTransform& close = UiKit::Place("CloseButton", root.transform(), {1, 1}, {1, 1}, {-40, -90}, {150, 150});
+        RectTransform& close = UiKit::Place("CloseButton", safe.transform(), {1, 1}, {1, 1}, {-40, -90}, {150, 150});
         Velm::UI::Button& closeButton = UiKit::Button(close, kClose, Velm::Color::FromRgb(0xF0463C));
         UiKit::Icon(close, kCloseIcon, 0.6f);
         closeButton.OnClick().Connect([&screen] { screen.OnClickCloseButton(); });
+        screen.closeButtonTrans = &close;
     });
 }
 

@@ -96,7 +96,8 @@ Velm::Template EndGameViewTemplate() {
         // The dimmed board behind takes every tap that misses the buttons.
         UiKit::Image(UiKit::Fill("Shade", root.transform()), kWhite, Velm::Color::Black()).SetColor({0.08f, 0.05f, 0.12f, 0.62f});
 
-        // The bars sit in a frame that the screen fits to the safe area.
+        // The bars sit in a frame that the screen fits to the safe area; they carry their own
+        // margins.
         RectTransform& safe = UiKit::Fill("SafeArea", root.transform());
         screen.safeAreaTrans = &safe;
         RectTransform& top = UiKit::TopBar("TopPanel", safe.transform(), kTopBarHeight);

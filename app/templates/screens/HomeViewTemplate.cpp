@@ -45,6 +45,9 @@ constexpr UiKit::Picture kStar{"UI/Star"};
 constexpr UiKit::Picture kHome{"UI/Home"};
 constexpr Velm::Vector2 kSmallButtonSize{200, 160};
 constexpr Velm::Vector2 kCustomerSize{300, 375};
+constexpr Velm::Vector2 kSettingPanelSize{900, 1100};
+constexpr float kSettingCloseSize = 130;
+constexpr float kSettingCloseInset = 30;  // the close button's centre, in from the panel's corner
 constexpr int kCustomerFrames = 4;
 
 using Velm::UI::RectTransform;
@@ -85,7 +88,15 @@ SettingPanelController& BuildSettingPanel(Velm::Transform& parent) {
     RectTransform& root = UiKit::Fill("SettingPanel", parent);
     UiKit::Image(root, {"UI/White"}, Velm::Color{0, 0, 0, 0.55f}).SetColor(Velm::Color{0, 0, 0, 0.55f});
     auto& panel = root.gameObject().AddComponent<SettingPanelController>();
-    RectTransform& body = UiKit::Place("MainPanel", root.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 1100});
+    // Centred in the safe area, and shrunk, with the close button that juts out of its corner,
+    // when the safe area is smaller.
+    RectTransform& safe = UiKit::Fill("SafeArea", root.transform());
+    panel.safeAreaTrans = &safe;
+    constexpr float jut = kSettingCloseSize / 2 - kSettingCloseInset;
+    RectTransform& fit = UiKit::Place("Fit", safe.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
+                                      {kSettingPanelSize.x + 2 * jut, kSettingPanelSize.y + 2 * jut});
+    panel.fitTrans = &fit;
+    RectTransform& body = UiKit::Fill("MainPanel", fit.transform(), jut, jut, jut, jut);
     UiKit::Image(body, kPanel, Velm::Color::FromRgb(0xFFF4DE));
     panel.mainPanelTrans = &body;
     UiKit::Text(UiKit::Place("Title", body.transform(), {0.5f, 1}, {0.5f, 1}, {0, -40}, {700, 120}), "Settings", 80, kInk,
@@ -120,7 +131,8 @@ SettingPanelController& BuildSettingPanel(Velm::Transform& parent) {
         *b.trans = &rect;
     }
 
-    RectTransform& close = UiKit::Place("CloseButton", body.transform(), {1, 1}, {0.5f, 0.5f}, {-30, -30}, {130, 130});
+    RectTransform& close = UiKit::Place("CloseButton", body.transform(), {1, 1}, {0.5f, 0.5f}, {-kSettingCloseInset, -kSettingCloseInset},
+                                        {kSettingCloseSize, kSettingCloseSize});
     Velm::UI::Button& closeButton = UiKit::Button(close, kClose, Velm::Color::FromRgb(0xF0463C));
     UiKit::Icon(close, kCloseIcon, 0.6f);
     closeButton.OnClick().Connect([&panel] { panel.OnClickCloseButton(); });
@@ -141,8 +153,13 @@ Velm::Template HomeViewTemplate() {
 
         UiKit::Image(UiKit::Fill("Background", root.transform()), kBackground, Velm::Color::FromRgb(0x8FD3F4));
 
+        // The bars sit in a frame that the screen fits to the safe area; they carry their own
+        // margins.
+        RectTransform& safe = UiKit::Fill("SafeArea", root.transform());
+        screen.safeAreaTrans = &safe;
+
         // Top bar: the player's level on the left, the coins on the right.
-        RectTransform& top = UiKit::TopBar("TopPanel", root.transform(), kTopBarHeight);
+        RectTransform& top = UiKit::TopBar("TopPanel", safe.transform(), kTopBarHeight);
         top.SetAnchoredPosition({0, 250});
         RectTransform& levelBox = UiKit::Place("LevelBox", top.transform(), {0, 0.5f}, {0, 0.5f}, {40, 0}, {400, 120});
         UiKit::Image(levelBox, kPanel, Velm::Color::FromRgb(0xFFF4DE)).SetRaycastTarget(false);
@@ -196,7 +213,7 @@ Velm::Template HomeViewTemplate() {
         screen.shopButtonTrans = &shop;
 
         // Two customers at the bottom, blinking now and then.
-        RectTransform& bottom = UiKit::BottomBar("BottomPanel", root.transform(), kCustomerSize.y);
+        RectTransform& bottom = UiKit::BottomBar("BottomPanel", safe.transform(), kCustomerSize.y);
         bottom.SetAnchoredPosition({0, -500});
         screen.bottomPanelTrans = &bottom;
         const struct {

@@ -144,27 +144,33 @@ Velm::Template LeaderboardViewTemplate() {
 
         UiKit::Image(UiKit::Fill("Background", root.transform()), kBackground, Velm::Color::FromRgb(0x8FD3F4));
 
+        // Everything but the backdrop keeps to the safe area; the panels give up the height it
+        // takes.
+        RectTransform& safe = UiKit::Fill("SafeArea", root.transform());
+        screen.safeAreaTrans = &safe;
+
         // Left of the close button in the top right corner.
-        RectTransform& title = UiKit::Place("Title", root.transform(), {0.5f, 1}, {0.5f, 0.5f}, {-70, -kTitleFromTop}, {760, 160});
+        RectTransform& title = UiKit::Place("Title", safe.transform(), {0.5f, 1}, {0.5f, 0.5f}, {-70, -kTitleFromTop}, {760, 160});
         UiKit::Icon(title, kTrophy, 0.7f, {-320, 0});
         UiKit::Text(UiKit::Fill("Text", title.transform(), 110, 0, 0, 0), "Leaderboard", 84, Velm::Color::White(),
                     Velm::TextAnchor::MiddleCenter, true)
             .SetOutline(4, kInk);
 
-        RectTransform& own = UiKit::Place("LocalUsernameText", root.transform(), {0.5f, 1}, {0.5f, 0.5f}, {0, -kOwnLineFromTop},
+        RectTransform& own = UiKit::Place("LocalUsernameText", safe.transform(), {0.5f, 1}, {0.5f, 0.5f}, {0, -kOwnLineFromTop},
                                           {960, 110});
         UiKit::Image(own, kRowPanel, kCream).SetRaycastTarget(false);
         screen.localUsernameText = &UiKit::Text(UiKit::Fill("Text", own.transform(), 40, 0, 40, 0), "", 54, kInk,
                                                 Velm::TextAnchor::MiddleCenter, true);
 
-        BuildNamePanel(screen, root.transform());
-        BuildBoardPanel(screen, root.transform());
-        BuildUnavailablePanel(screen, root.transform());
+        BuildNamePanel(screen, safe.transform());
+        BuildBoardPanel(screen, safe.transform());
+        BuildUnavailablePanel(screen, safe.transform());
 
-        RectTransform& close = UiKit::Place("CloseButton", root.transform(), {1, 1}, {1, 1}, {-40, -90}, {150, 150});
+        RectTransform& close = UiKit::Place("CloseButton", safe.transform(), {1, 1}, {1, 1}, {-40, -90}, {150, 150});
         Velm::UI::Button& closeButton = UiKit::Button(close, kClose, Velm::Color::FromRgb(0xF0463C));
         UiKit::Icon(close, kCloseIcon, 0.6f);
         closeButton.OnClick().Connect([&screen] { screen.OnClickCloseButton(); });
+        screen.closeButtonTrans = &close;
     });
 }
 

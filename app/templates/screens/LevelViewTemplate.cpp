@@ -39,6 +39,7 @@ Velm::Template LevelViewTemplate() {
         // The map shows through the screen; only the controls take taps.
         RectTransform& safe = UiKit::Fill("SafeArea", root.transform());
         screen.safeAreaTrans = &safe;
+        screen.safeAreaPadding = BaseViewController::SafeAreaPadding;
         RectTransform& home = UiKit::Place("HomeButton", safe.transform(), {0, 1}, {0, 1}, {0, 0}, kRoundButton);
         UiKit::Button(home, kHome, Velm::Color::FromRgb(0x3D8BD9)).OnClick().Connect([&screen] { screen.OnClickHomeButton(); });
         RectTransform& current = UiKit::Place("CurrentLevelButton", safe.transform(), {0.5f, 0}, {0.5f, 0}, {0, 0}, kCurrentSize);

@@ -34,11 +34,15 @@ void IAPViewController::Awake() {
 }
 
 void IAPViewController::OnEnable() {
+    BaseViewController::OnEnable();
     laidOut_ = false;
     Layout();
 }
 
-void IAPViewController::LateUpdate() { Layout(); }
+void IAPViewController::LateUpdate() {
+    BaseViewController::LateUpdate();
+    Layout();
+}
 
 void IAPViewController::OnDestroy() { Unsubscribe(); }
 
