@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/input/KeyCode.h"
 #include "engine/ui/SafeArea.h"
 #include "support/TempFolder.h"
+#include "tests/app_events/Picture.h"
 #include "tests/app_events/WinScript.h"
 
 namespace {
@@ -98,6 +100,22 @@ int RunGame(const fs::path& folder, const std::string& script, const std::string
     return std::system(command.c_str());
 }
 
+// Runs a script plain and on a notched phone and reads back the picture each run takes; `script`
+// gives the script for a run's tag ("plain", "notched") and saves the picture as TAG.png in the
+// folder.
+struct PlainAndNotched {
+    QuillmoorTest::Picture plain, notched;
+};
+void RunPlainAndNotched(const fs::path& folder, const std::function<std::string(const std::string&)>& script, PlainAndNotched& out) {
+    ASSERT_EQ(RunGame(folder, script("plain"), "plain"), 0) << ReadFile(folder / "plain.log");
+    ASSERT_EQ(RunGame(folder, script("notched"), "notched", "--safe-area phone"), 0) << ReadFile(folder / "notched.log");
+    out.plain = QuillmoorTest::Picture::Load(folder / "plain.png");
+    out.notched = QuillmoorTest::Picture::Load(folder / "notched.png");
+    ASSERT_EQ(out.plain.width, 540);
+    ASSERT_EQ(out.plain.height, 960);
+    ASSERT_EQ(out.plain.rgb.size(), out.notched.rgb.size());
+}
+
 // Play opens the level map; the first stop opens its panel, whose Start plays the level.
 TEST(EventScriptRun, AScriptDrivesTheAppAndGivesTheSamePicturesEveryTime) {
     VelmTest::TempFolder folder;
@@ -136,13 +154,15 @@ TEST(EventScriptRun, TheMapOnAPlainScreenAndOnANotchedPhone) {
     const auto script = [&](const std::string& tag) {
         return "at 1.6 click 270 570\nat 4 screenshot " + (folder / (tag + ".png")).string() + "\nat 4.1 quit\n";
     };
-    ASSERT_EQ(RunGame(folder.Path(), script("plain"), "plain"), 0) << ReadFile(folder / "plain.log");
-    ASSERT_EQ(RunGame(folder.Path(), script("phone"), "phone", "--safe-area phone"), 0) << ReadFile(folder / "phone.log");
-    for (const char* name : {"plain.log", "phone.log"}) EXPECT_NE(ReadFile(folder / name).find("view LEVEL_VIEW shown"), std::string::npos);
-    const std::string plain = ReadFile(folder / "plain.png"), phone = ReadFile(folder / "phone.png");
-    ASSERT_FALSE(plain.empty());
-    ASSERT_FALSE(phone.empty());
-    EXPECT_NE(plain, phone);
+    PlainAndNotched pictures;
+    ASSERT_NO_FATAL_FAILURE(RunPlainAndNotched(folder.Path(), script, pictures));
+    for (const char* name : {"plain.log", "notched.log"})
+        EXPECT_NE(ReadFile(folder / name).find("view LEVEL_VIEW shown"), std::string::npos);
+    const auto& [plain, notched] = pictures;
+    // The home button in the top corner and "My level" along the bottom.
+    EXPECT_GT(BandDifference(plain, notched, 10, 120), 4.0);
+    EXPECT_GT(BandDifference(plain, notched, 860, 950), 4.0);
+    EXPECT_LT(BandDifference(plain, notched, 300, 700), 1.0) << "the map stays";
 }
 
 TEST(EventScriptRun, AScriptPlaysFromTheStartThroughALevelsEndToTheNextLevel) {
@@ -163,36 +183,11 @@ TEST(EventScriptRun, AScriptPlaysFromTheStartThroughALevelsEndToTheNextLevel) {
     EXPECT_NE(ReadFile(script.endShot), ReadFile(script.nextShot));
 }
 
-// The picture as rows of RGB from the top, through ImageMagick.
-std::vector<unsigned char> Pixels(const fs::path& png, int& width, int& height) {
-    const fs::path ppm = png.string() + ".ppm";
-    if (std::system(("convert '" + png.string() + "' '" + ppm.string() + "'").c_str()) != 0) return {};
-    std::ifstream in(ppm, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    in >> magic >> width >> height >> maxValue;
-    in.get();
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(width * height * 3));
-    in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
-    return rgb;
-}
-
-// Mean difference per channel over a band of rows.
-double BandDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int width, int top, int bottom) {
-    double sum = 0;
-    std::size_t n = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = 0; x < width * 3; ++x, ++n) {
-            const auto i = static_cast<std::size_t>(y * width * 3 + x);
-            sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
-        }
-    return n ? sum / static_cast<double>(n) : 0;
-}
-
 // Mean difference, over rows [top, bottom) of the notched picture, between it and the plain
 // picture squeezed into the band between the insets (nearest pixel).
-double SqueezedDifference(const std::vector<unsigned char>& plain, const std::vector<unsigned char>& notched, int width,
-                          int height, float insetTop, float insetBottom, int top, int bottom) {
+double SqueezedDifference(const QuillmoorTest::Picture& plain, const QuillmoorTest::Picture& notched, float insetTop,
+                          float insetBottom, int top, int bottom) {
+    const int width = plain.width, height = plain.height;
     const float scale = static_cast<float>(height) / (static_cast<float>(height) - insetTop - insetBottom);
     double sum = 0;
     std::size_t n = 0;
@@ -201,11 +196,8 @@ double SqueezedDifference(const std::vector<unsigned char>& plain, const std::ve
             const int px = static_cast<int>(std::lround(width * 0.5f + (static_cast<float>(x) - width * 0.5f) * scale));
             const int py = static_cast<int>(std::lround((static_cast<float>(y) - insetTop) * scale));
             if (px < 0 || px >= width || py < 0 || py >= height) continue;
-            for (int c = 0; c < 3; ++c, ++n) {
-                const auto i = static_cast<std::size_t>((y * width + x) * 3 + c);
-                const auto j = static_cast<std::size_t>((py * width + px) * 3 + c);
-                sum += std::abs(static_cast<int>(notched[i]) - static_cast<int>(plain[j]));
-            }
+            const auto a = notched.At(x, y), b = plain.At(px, py);
+            for (int c = 0; c < 3; ++c, ++n) sum += std::abs(a[c] - b[c]);
         }
     return n ? sum / static_cast<double>(n) : 0;
 }
@@ -217,29 +209,18 @@ TEST(EventScriptRun, ANotchedPhoneMovesTheBarsAndFramesTheBoardBetweenThem) {
                "at 9 screenshot " +
                (folder / (tag + ".png")).string() + "\nat 9.1 quit\n";
     };
-    ASSERT_EQ(RunGame(folder.Path(), script("plain"), "plain"), 0) << ReadFile(folder / "plain.log");
-    ASSERT_EQ(RunGame(folder.Path(), script("notched"), "notched", "--safe-area phone"), 0) << ReadFile(folder / "notched.log");
-    int w = 0, h = 0, w2 = 0, h2 = 0;
-    const auto plain = Pixels(folder / "plain.png", w, h);
-    const auto notched = Pixels(folder / "notched.png", w2, h2);
-    ASSERT_EQ(w, 540);
-    ASSERT_EQ(h, 960);
-    ASSERT_EQ(plain.size(), notched.size());
+    PlainAndNotched pictures;
+    ASSERT_NO_FATAL_FAILURE(RunPlainAndNotched(folder.Path(), script, pictures));
+    const auto& [plain, notched] = pictures;
     // The top bar moves below the notch and the booster row above the gesture bar; the board
     // and the customers are the plain picture squeezed into the band left between them, so the
     // bars cover neither the orders nor the tray.
-    EXPECT_GT(BandDifference(plain, notched, w, 20, 70), 20.0);
-    EXPECT_GT(BandDifference(plain, notched, w, 900, 940), 20.0);
+    EXPECT_GT(BandDifference(plain, notched, 20, 70), 20.0);
+    EXPECT_GT(BandDifference(plain, notched, 900, 940), 20.0);
     const auto insets = Velm::UI::SafeArea::NotchedPhone({540, 960});
-    const double squeezed = SqueezedDifference(plain, notched, w, h, insets.top, insets.bottom, 380, 720);
-    EXPECT_LT(squeezed, 0.5 * BandDifference(plain, notched, w, 380, 720));
+    const double squeezed = SqueezedDifference(plain, notched, insets.top, insets.bottom, 380, 720);
+    EXPECT_LT(squeezed, 0.5 * BandDifference(plain, notched, 380, 720));
     EXPECT_LT(squeezed, 12.0);
-}
-
-// The picture's pixel at (x, y) from the top left.
-std::array<int, 3> PixelAt(const std::vector<unsigned char>& rgb, int width, int x, int y) {
-    const auto i = static_cast<std::size_t>((y * width + x) * 3);
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
 }
 
 // A star's gold against the grey of an empty star's slot.
@@ -265,27 +246,23 @@ TEST(EventScriptRun, TheEndScreenAfterATwoStarWinPlainAndNotched) {
         return win.text.substr(0, lineStart) + "at " + std::to_string(at) + " screenshot " + (folder / (tag + ".png")).string() +
                "\nat " + std::to_string(at + 0.1) + " quit\n";
     };
-    ASSERT_EQ(RunGame(folder.Path(), script("plain"), "plain"), 0) << ReadFile(folder / "plain.log");
-    ASSERT_EQ(RunGame(folder.Path(), script("notched"), "notched", "--safe-area phone"), 0) << ReadFile(folder / "notched.log");
+    PlainAndNotched pictures;
+    ASSERT_NO_FATAL_FAILURE(RunPlainAndNotched(folder.Path(), script, pictures));
     for (const char* log : {"plain.log", "notched.log"})
         ASSERT_NE(ReadFile(folder / log).find("view ENDGAME_VIEW shown"), std::string::npos) << ReadFile(folder / log);
-    int w = 0, h = 0, w2 = 0, h2 = 0;
-    const auto plain = Pixels(folder / "plain.png", w, h);
-    const auto notched = Pixels(folder / "notched.png", w2, h2);
-    ASSERT_EQ(w, 540);
-    ASSERT_EQ(h, 960);
-    ASSERT_EQ(plain.size(), notched.size());
+    const auto& [plain, notched] = pictures;
     // The stars sit on the result panel, 160 reference units above the middle; 2 reference
     // units are 1 pixel here.
     for (const auto* picture : {&plain, &notched}) {
-        EXPECT_TRUE(Gold(PixelAt(*picture, w, 270 - 120, 400 + 20))) << "left star";
-        EXPECT_TRUE(Gold(PixelAt(*picture, w, 270, 400 - 5))) << "centre star";
-        EXPECT_TRUE(Grey(PixelAt(*picture, w, 270 + 120, 400 + 20))) << "the right star's empty slot";
+        EXPECT_TRUE(Gold(picture->At(270 - 120, 400 + 20))) << "left star";
+        EXPECT_TRUE(Gold(picture->At(270, 400 - 5))) << "centre star";
+        EXPECT_TRUE(Grey(picture->At(270 + 120, 400 + 20))) << "the right star's empty slot";
     }
-    EXPECT_LT(BandDifference(plain, notched, w, 260, 540), 1.0) << "the result panel stays";
+    EXPECT_LT(BandDifference(plain, notched, 260, 540), 1.0) << "the result panel stays";
     const auto insets = Velm::UI::SafeArea::NotchedPhone({540, 960});
-    EXPECT_GT(BandDifference(plain, notched, w, 10, static_cast<int>(insets.top) + 60), 20.0) << "the top bar moves down";
-    EXPECT_GT(BandDifference(plain, notched, w, h - static_cast<int>(insets.bottom) - 100, h - 10), 20.0)
+    const int h = plain.height;
+    EXPECT_GT(BandDifference(plain, notched, 10, static_cast<int>(insets.top) + 60), 20.0) << "the top bar moves down";
+    EXPECT_GT(BandDifference(plain, notched, h - static_cast<int>(insets.bottom) - 100, h - 10), 20.0)
         << "the bottom bar moves up";
 }
 
