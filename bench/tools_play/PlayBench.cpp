@@ -2,6 +2,7 @@
 // to its piece leaving the cell.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -52,6 +53,41 @@ void BM_BotPlaysLevel(benchmark::State& state) {
     state.counters["turns/level"] = static_cast<double>(turns) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BotPlaysLevel)->Arg(1)->Arg(6)->Arg(12)->Unit(benchmark::kMillisecond);
+
+// The shipped levels, numbered from 1 without a gap.
+int ShippedLevelCount() {
+    int n = 0;
+    while (std::filesystem::exists(ShippedLevel(n + 1))) ++n;
+    return n;
+}
+
+// The first N shipped levels (0: all of them) played one after another by the bot, as a run over
+// the whole collection does: the time for all of them, and each level's set-up (reading the level,
+// the player record, building the scene until play starts) apart from its play.
+void BM_BotPlaysShippedLevels(benchmark::State& state) {
+    const int count = state.range(0) > 0 ? static_cast<int>(state.range(0)) : ShippedLevelCount();
+    double setup = 0, playing = 0, slowestSetup = 0;
+    int lost = 0;
+    for (auto _ : state) {
+        for (int n = 1; n <= count; ++n) {
+            Play::PlayOptions options;
+            options.level = ShippedLevel(n);
+            const Play::PlayResult result = Play::RunPlay(options);
+            setup += result.setupSeconds;
+            playing += result.playSeconds;
+            slowestSetup = std::max(slowestSetup, result.setupSeconds);
+            if (result.outcome != "win") ++lost;
+        }
+    }
+    if (count == 0) state.SkipWithError("no shipped level found");
+    const double plays = static_cast<double>(state.iterations()) * count;
+    state.counters["levels"] = count;
+    state.counters["lost/run"] = lost / static_cast<double>(state.iterations());
+    state.counters["setup ms/level"] = setup * 1000.0 / plays;
+    state.counters["slowest setup ms"] = slowestSetup * 1000.0;
+    state.counters["play ms/level"] = playing * 1000.0 / plays;
+}
+BENCHMARK(BM_BotPlaysShippedLevels)->Arg(12)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 // Frames between the frame on which a tap's release is applied and the frame on which its piece
 // has left the cell (0: the same frame), and the cost of that frame.

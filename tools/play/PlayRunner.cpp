@@ -11,6 +11,7 @@
 #include "PlayBot.h"
 #include "PlayTrace.h"
 #include "app/scenes/ingame/IngameScene.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -287,6 +288,7 @@ void WriteLine(std::ostream* trace, const Velm::Json& line) {
 }  // namespace
 
 PlayResult RunPlay(const PlayOptions& options) {
+    const auto called = std::chrono::steady_clock::now();
     PlayResult result;
     const auto bad = [&result](std::string message) {
         result.exitCode = 2;
@@ -320,6 +322,9 @@ PlayResult RunPlay(const PlayOptions& options) {
                            std::to_string(GridManager::VISIBLE_ROWS) + " rows)");
         }
     }
+
+    // Nothing is heard: clips keep their lengths and timings but are never decoded or mixed.
+    Velm::AudioSystem::Open(Velm::AudioBackend::Silent);
 
     TemporaryFolder temporary;
     const std::filesystem::path folder = options.dataDir.empty() ? temporary.Path() : options.dataDir;
@@ -355,6 +360,7 @@ PlayResult RunPlay(const PlayOptions& options) {
         // setting them up loads every picture and sound.
         game.WaitUntilStarted();
         const auto playStart = std::chrono::steady_clock::now();
+        result.setupSeconds = std::chrono::duration<double>(playStart - called).count();
         int moves = 0;
         // Makes one move and writes its line; whether it was refused.
         const auto play = [&](const PlayMove& move) {
@@ -366,18 +372,19 @@ PlayResult RunPlay(const PlayOptions& options) {
             }
             if (!outcome.made) return false;
             ++moves;
-            const IngameManager& session = game.Session();
-            Velm::Json line;
             if (move.kind == PlayMove::Kind::Tap) {
                 ++result.taps;
                 if (!outcome.refused) ++result.turns;
-                line = TapRecord(session, moves, move.cell.x, move.cell.y, outcome.refused);
-            } else {
-                if (!outcome.refused) ++result.boosters;
-                line = move.kind == PlayMove::Kind::Basket
-                           ? BasketRecord(session, moves, move.food, outcome.refused)
-                           : BoosterRecord(session, moves, move.booster, move.cell.x, move.cell.y, outcome.refused);
+            } else if (!outcome.refused) {
+                ++result.boosters;
             }
+            // A line describes the whole board: it is only built when there is a trace to take it.
+            if (!options.trace) return outcome.refused;
+            const IngameManager& session = game.Session();
+            const Velm::Json line =
+                move.kind == PlayMove::Kind::Tap      ? TapRecord(session, moves, move.cell.x, move.cell.y, outcome.refused)
+                : move.kind == PlayMove::Kind::Basket ? BasketRecord(session, moves, move.food, outcome.refused)
+                                                      : BoosterRecord(session, moves, move.booster, move.cell.x, move.cell.y, outcome.refused);
             WriteLine(options.trace, line);
             return outcome.refused;
         };

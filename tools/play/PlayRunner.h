@@ -35,6 +35,7 @@ struct PlayResult {
     int boosters = 0;              // boosters used (aimed ones that acted and baskets that landed)
     float timeLeft = 0;
     std::int64_t frames = 0;       // frames stepped
+    double setupSeconds = 0;       // wall time from the call to the start of play
     double playSeconds = 0;        // wall time from the start of play to its end
     // 0 win, 1 loss or none, 2 bad input, 3 the play's result could not be stored in the data
     // folder, 128 + the signal when stopped by one.
