@@ -270,17 +270,22 @@ void Renderer::Flush() const {
     };
     if (!whole) {
         std::size_t j = 0;
+        // Draws new since the last match (moving particles, say) stand for as many old ones
+        // further on: the search reaches past them, or everything after them would look new.
+        std::size_t unmatched = 0;
         for (const Command& c : commands_) {
             std::size_t found = previous_.size();
-            for (std::size_t k = j; k < previous_.size() && k < j + kLookAhead; ++k)
+            for (std::size_t k = j; k < previous_.size() && k < j + kLookAhead + unmatched; ++k)
                 if (previous_[k].hash == c.hash) {
                     found = k;
                     break;
                 }
             if (found == previous_.size()) {
                 addDamage(c.bounds);
+                ++unmatched;
                 continue;
             }
+            unmatched = 0;
             for (; j < found; ++j) addDamage(previous_[j].bounds);
             ++j;
         }

@@ -220,12 +220,22 @@ SDL_Texture* Texture::NativeVariant(int x, int y, int w, int h, int width, int h
     }
     if (scaled_.capacity() < kKept) scaled_.reserve(kKept);
     if (scaled_.size() >= kKept) {
-        auto oldest = scaled_.begin();
+        // Requests never made into a copy go first (a particle fading through tints asks for a
+        // new one every frame), then the copy used longest ago. Only a copy that goes changes
+        // what a draw of this picture may show: a churn of requests must not make every draw of
+        // it look new.
+        auto victim = scaled_.begin();
+        const auto before = [](const Scaled& a, const Scaled& b) {
+            if ((a.texture == nullptr) != (b.texture == nullptr)) return a.texture == nullptr;
+            return a.lastFrame < b.lastFrame;
+        };
         for (auto it = scaled_.begin(); it != scaled_.end(); ++it)
-            if (it->lastFrame < oldest->lastFrame) oldest = it;
-        if (oldest->texture) Renderer::Active()->DestroyTexture(oldest->texture);
-        ++version_;
-        *oldest = scaled_.back();
+            if (before(*it, *victim)) victim = it;
+        if (victim->texture) {
+            Renderer::Active()->DestroyTexture(victim->texture);
+            ++version_;
+        }
+        *victim = scaled_.back();
         scaled_.pop_back();
     }
     scaled_.push_back({x, y, w, h, width, height, tint, nullptr, frame});

@@ -150,6 +150,49 @@ TEST_F(Redraw, AFrameRedrawsOnlyWhereItChanged) {
     EXPECT_EQ(graphics.GetRenderer().PixelsRedrawn(), 540 * 960) << "the whole background changed";
 }
 
+// More changed draws than the comparison looks ahead (a burst of particles, a crowd of pieces)
+// must not make the unchanged draws after them look new.
+TEST_F(Redraw, ManyChangedDrawsLeaveTheUnchangedOnesAfterThemAlone) {
+    std::vector<SpriteRenderer*> crowd;
+    for (int i = 0; i < 80; ++i) {
+        SpriteRenderer& s = GameObject::Create("Crowd").AddComponent<SpriteRenderer>();
+        s.SetSprite(Sprite::White());
+        s.transform().SetLocalScale(0.05f);
+        s.transform().SetPosition({-2.0f + 0.1f * static_cast<float>(i % 10), 3.0f + 0.1f * static_cast<float>(i / 10), 0});
+        crowd.push_back(&s);
+    }
+    ASSERT_TRUE(Settle());
+    FramesDrawnBy([&] {
+        for (SpriteRenderer* s : crowd) s->transform().SetPosition(s->transform().Position() + Vector3{0.02f, 0, 0});
+    });
+    EXPECT_LT(graphics.GetRenderer().PixelsRedrawn(), 540 * 960 / 40) << "only the crowd's corner, not the canvas after it";
+}
+
+// Pictures tinted anew every frame (particles fading) ask for copies that are never made; that
+// churn must not make the steady drawings of the same picture look new.
+TEST_F(Redraw, TintsThatChangeEveryFrameLeaveSteadyDrawsOfThePictureAlone) {
+    SpriteRenderer& steady = GameObject::Create("Steady").AddComponent<SpriteRenderer>();
+    steady.SetSprite(Sprite::SoftDot());
+    steady.transform().SetPosition({2, -3, 0});
+    steady.transform().SetLocalScale(1.5f);
+    std::vector<SpriteRenderer*> fading;
+    for (int i = 0; i < 40; ++i) {
+        SpriteRenderer& s = GameObject::Create("Fading").AddComponent<SpriteRenderer>();
+        s.SetSprite(Sprite::SoftDot());
+        s.transform().SetPosition({-2, 3, 0});
+        s.transform().SetLocalScale(0.2f);
+        fading.push_back(&s);
+    }
+    ASSERT_TRUE(Settle());
+    for (int frame = 1; frame <= 3; ++frame) {
+        FramesDrawnBy([&] {
+            for (std::size_t i = 0; i < fading.size(); ++i)
+                fading[i]->SetColor({1, 1, 1, 0.2f + 0.01f * static_cast<float>(i) + 0.003f * static_cast<float>(frame)});
+        });
+        EXPECT_LT(graphics.GetRenderer().PixelsRedrawn(), 96 * 96) << "frame " << frame << ": the fading dots only";
+    }
+}
+
 TEST_F(Redraw, ParticlesDrawEveryFrameTheyLiveAndThenStop) {
     EXPECT_EQ(FramesDrawnBy([&] { sparks->Emit(2); }), 1);
     EXPECT_EQ(FramesDrawnBy([] {}), 1) << "the particles moved";
