@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include "engine/app/GameApp.h"
-#include "engine/core/Log.h"
 #include "engine/render/Graphics.h"
 
 namespace Velm {
@@ -13,9 +12,10 @@ bool MessageDialog::Available() {
     return app && !app->Options().headless && app->GetGraphics().Window() != nullptr;
 }
 
-std::optional<int> MessageDialog::Ask(const std::string& title, const std::string& message,
-                                      const std::vector<std::string>& buttons) {
-    if (!Available() || buttons.empty()) return std::nullopt;
+MessageDialog::Answer MessageDialog::Ask(const std::string& title, const std::string& message,
+                                         const std::vector<std::string>& buttons) {
+    if (!Available()) return {Outcome::NotShown, -1, "there is no window"};
+    if (buttons.empty()) return {Outcome::NotShown, -1, "a dialog needs a button"};
     std::vector<SDL_MessageBoxButtonData> data;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         SDL_MessageBoxButtonData b{};
@@ -33,12 +33,10 @@ std::optional<int> MessageDialog::Ask(const std::string& title, const std::strin
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        Log::Warning(std::string("Cannot show a dialog: ") + SDL_GetError());
-        return std::nullopt;
-    }
-    if (pressed < 0) return std::nullopt;
-    return pressed;
+    // The caller logs the failure with what it means for its question.
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) return {Outcome::NotShown, -1, SDL_GetError()};
+    if (pressed < 0 || pressed >= box.numbuttons) return {Outcome::Closed, -1, {}};
+    return {Outcome::Answered, pressed, {}};
 }
 
 }  // namespace Velm

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,11 +9,19 @@ namespace Velm {
 // frame loop waits while it is open.
 class MessageDialog {
 public:
-    // The index of the button pressed; nothing when there is no window (headless) or the dialog
-    // was closed without an answer.
-    static std::optional<int> Ask(const std::string& title, const std::string& message,
-                                  const std::vector<std::string>& buttons);
-    // True when Ask can show a dialog.
+    enum class Outcome {
+        Answered,  // a button was pressed
+        Closed,    // the dialog was shown and closed without a button
+        NotShown,  // there was nothing to show it in, or the system refused it
+    };
+    struct Answer {
+        Outcome outcome = Outcome::NotShown;
+        int button = -1;    // the index of the pressed button when answered
+        std::string error;  // why it was not shown
+    };
+
+    static Answer Ask(const std::string& title, const std::string& message, const std::vector<std::string>& buttons);
+    // True when Ask can try to show a dialog: there is a window. The system may still refuse it.
     static bool Available();
 };
 

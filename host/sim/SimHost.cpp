@@ -314,13 +314,20 @@ bool SimHost::startConsumablePurchase(const std::string& productId, const std::s
     std::weak_ptr<SimHost> self = weak_from_this();
     VelmMainThreadDispatcher::Enqueue([self, product = *product, clientPurchaseId] {
         const std::string message = product.title + "\n" + "$" + product.priceUsd;
-        const std::optional<int> pressed = Velm::MessageDialog::Ask("Purchase", message, {"Buy", "Cancel"});
-        if (auto host = self.lock()) {
-            const std::string answer = pressed && *pressed == 0 ? "buy" : "cancel";
-            host->worker_.Post([host = host.get(), answer, product, clientPurchaseId] {
-                host->ResolvePurchase(answer, product, clientPurchaseId);
-            });
+        const Velm::MessageDialog::Answer pressed = Velm::MessageDialog::Ask("Purchase", message, {"Buy", "Cancel"});
+        auto host = self.lock();
+        if (!host) return;
+        std::string answer = "cancel";  // Cancel, or the dialog closed without a button
+        if (pressed.outcome == Velm::MessageDialog::Outcome::Answered && pressed.button == 0) {
+            answer = "buy";
+        } else if (pressed.outcome == Velm::MessageDialog::Outcome::NotShown) {
+            // The player saw nothing and chose nothing: a failure to start, never a cancel.
+            Velm::Log::Error("[OrvexSim] purchase_dialog_failed clientPurchaseId=" + clientPurchaseId + " error=" + pressed.error);
+            answer = "unshown";
         }
+        host->worker_.Post([host = host.get(), answer, product, clientPurchaseId] {
+            host->ResolvePurchase(answer, product, clientPurchaseId);
+        });
     });
     return true;
 }
@@ -343,6 +350,8 @@ void SimHost::ResolvePurchase(const std::string& answer, const Product& product,
     } else if (answer.rfind("fail:", 0) == 0) {
         Emit(SdkEvents::PurchaseStartFailed,
              Json::Object({"clientPurchaseId", clientPurchaseId, "billingResponseCode", std::stoi(answer.substr(5))}));
+    } else if (answer == "unshown") {
+        Emit(SdkEvents::PurchaseStartFailed, Json::Object({"clientPurchaseId", clientPurchaseId, "reason", "dialog_not_shown"}));
     } else {
         Emit(SdkEvents::PurchaseStartFailed, Json::Object({"clientPurchaseId", clientPurchaseId}));
     }

@@ -171,7 +171,7 @@ TEST(PurchaseDialog, BuyAndCancelAreClickedInTheHostsDialog) {
     ASSERT_TRUE(game.Exited()) << "the game did not quit\n" << ReadWholeFile(gameLog);
     EXPECT_EQ(game.Wait(), 0) << ReadWholeFile(gameLog);
     const std::string log = ReadWholeFile(gameLog);
-    EXPECT_EQ(log.find("Cannot show a dialog"), std::string::npos) << log;
+    EXPECT_EQ(log.find("purchase_dialog_failed"), std::string::npos) << log;
     EXPECT_NE(log.find("shop_reward_counted amount=500"), std::string::npos) << "the confirmation counted up\n" << log;
 
     // A new player's 500 coins and the pack's 500, with the 3 swap boosters the host adds, once.

@@ -100,4 +100,34 @@ TEST(ShopScript, InAWindow) {
     ExpectThePurchases(Collect(folder.Path()));
 }
 
+// A window without any way to show the host's purchase dialog (the offscreen driver, no display
+// and no helper program to fall back on): each purchase fails to start with its reason logged. It
+// is not a cancel the player never made, nothing is bought, and the next purchase can start.
+TEST(ShopScript, APurchaseDialogThatCannotBeShownFailsToStart) {
+    VelmTest::TempFolder folder;
+    fs::create_directories(folder / "empty");
+    std::ofstream(folder / "script.txt") << "at 1.6 click 270 805      # Shop\n"
+                                            "at 2.7 click 410 200      # buy the stack\n"
+                                            "at 4.0 click 410 200      # and again\n"
+                                            "at 5.0 quit\n";
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY PATH='" + (folder / "empty").string() +
+                                "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + QUILLMOOR_GAME + "' --data '" +
+                                (folder / "data").string() + "' --cloud '" + (folder / "cloud").string() + "' --events '" +
+                                (folder / "script.txt").string() + "' > '" + (folder / "game.log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(folder / "game.log");
+    const ShopRun run = Collect(folder.Path());
+    ASSERT_NE(run.log.find("view IAP_VIEW shown"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("Renderer: software (headless)"), std::string::npos) << "the game ran with a window\n" << run.log;
+    const auto count = [&](const std::string& line) {
+        std::size_t n = 0;
+        for (std::size_t at = run.log.find(line); at != std::string::npos; at = run.log.find(line, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("[OrvexSim] purchase_dialog_failed clientPurchaseId="), 2u) << run.log;
+    EXPECT_EQ(count("purchase_ended message=\"Unable to start payment\""), 2u) << run.log;
+    EXPECT_EQ(count("Payment canceled"), 0u) << run.log;
+    EXPECT_EQ(run.profile.value("TotalCoins", -1), 500) << run.profile.dump();
+    EXPECT_EQ(run.profile.value("ListGrantedTransaction", Velm::Json::array()).size(), 0u) << run.profile.dump();
+}
+
 }  // namespace
