@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,31 @@ void BM_GameTenSecondsHeadless(benchmark::State& state) {
     fs::remove_all(data);
 }
 BENCHMARK(BM_GameTenSecondsHeadless)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 3000 headless frames (50 s of game time), most of them in level 1 played from the home screen
+// as a player enters it; with state.range(0), the last frame is saved as a picture too.
+void BM_HeadlessLevelFrames(benchmark::State& state) {
+    const fs::path data = Scratch("level"), script = Scratch("level.events"), shot = Scratch("level.png");
+    {
+        std::ofstream out(script);
+        out << "at 1.6 click 270 570   # Play\n"
+               "at 4.1 click 192 600   # the first stop\n"
+               "at 4.6 click 270 565   # Start\n";
+        if (state.range(0)) out << "at 49.9 screenshot " << shot.string() << "\n";
+        // A script ends its run a second after its last command; this one lets --frames end it.
+        out << "at 60 quit\n";
+    }
+    for (auto _ : state) {
+        fs::remove_all(data);
+        fs::create_directories(data);
+        Report(state, Spawn({QUILLMOOR_GAME, "--headless", "--frames", "3000", "--events", script.string(), "--data", data.string()}));
+        if (state.range(0) && !fs::exists(shot)) state.SkipWithError("the level's picture was not saved");
+        fs::remove(shot);
+    }
+    fs::remove_all(data);
+    fs::remove(script);
+}
+BENCHMARK(BM_HeadlessLevelFrames)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
