@@ -44,9 +44,25 @@ void KeepAside(const std::string& raw) {
     }
 }
 
+// The last document read or written without a problem and the record it holds: every getter
+// and update reads the stored document, and a coin landing updates it several times a second.
+struct ReadDocument {
+    std::string raw;
+    PlayerData data;
+    bool valid = false;
+};
+ReadDocument lastRead;
+
+void Remember(const std::string& raw, const PlayerData& data) {
+    lastRead.raw = raw;
+    lastRead.data = data;
+    lastRead.valid = true;
+}
+
 // The stored record, or nothing when there is a document that cannot be read.
 std::optional<PlayerData> Parse(const std::string& raw) {
     if (raw.empty()) return PlayerData{};
+    if (lastRead.valid && lastRead.raw == raw) return lastRead.data;
     std::string error;
     std::optional<Velm::Json> doc = Velm::ParseJsonObject(raw, &error);
     if (!doc) {
@@ -59,6 +75,7 @@ std::optional<PlayerData> Parse(const std::string& raw) {
     }
     std::vector<std::string> problems;
     PlayerData data = PlayerData::FromJson(*doc, &problems);
+    if (problems.empty()) Remember(raw, data);
     if (!problems.empty() && FirstReportOf(raw)) {
         std::string text = "Player record: ";
         for (std::size_t i = 0; i < problems.size(); ++i) text += (i ? "; " : "") + problems[i];
@@ -128,7 +145,8 @@ bool PlayerDataHandler::SaveData(PlayerData& playerData, bool initial, bool imme
         }
         playerData.HasProgress = true;
     }
-    const std::string json = playerData.ToJsonText();
+    const Velm::Json document = playerData.ToJson();
+    const std::string json = Velm::DumpJson(document);
     if (PlayerDataHost::Profile* profile = PlayerDataHost::BoundProfile()) {
         profile->Commit(json);  // throws on a failed write: the caches and the cloud stay as they were
     } else if (!Velm::Prefs::SetString(PLAYER_DATA, json)) {
@@ -140,6 +158,10 @@ bool PlayerDataHandler::SaveData(PlayerData& playerData, bool initial, bool imme
         return false;
     }
     lastSaveFailed = false;
+    // What a read of the stored text gives, without reading the text again.
+    std::vector<std::string> problems;
+    const PlayerData stored = PlayerData::FromJson(document, &problems);
+    if (problems.empty()) Remember(json, stored);
     CurrentTotalCoin = playerData.TotalCoins;
     CurrentRewardIndex = playerData.CurrentRewardIndex;
     if (!initial) PlayerDataHost::Backup(immediate);

@@ -192,6 +192,31 @@ TEST_F(PlayerDataTest, UpdatersReplaceOrAddAndStarsKeepTheBest) {
     EXPECT_EQ(backups_.size(), 13u);
 }
 
+// The getters read what the store holds now, also after another writer changed it (a cloud copy,
+// another run on the same file) and after it was changed back to a document read before.
+TEST_F(PlayerDataTest, ReadsFollowTheStoredDocumentWhoeverWroteIt) {
+    PlayerData fresh = PlayerData::CreateFresh(500);
+    PlayerDataHandler::SaveData(fresh, true, false);
+    PlayerDataHandler::UpdateSwapCount(4);
+    const std::string saved = Stored();
+    const int swaps = PlayerDataHandler::GetCurrentSwapCount();
+
+    Velm::Json other = StoredJson();
+    other["CurrentSwapCount"] = 77;
+    other["UserName"] = "Elsewhere";
+    Store(Velm::DumpJson(other));
+    EXPECT_EQ(PlayerDataHandler::GetCurrentSwapCount(), 77);
+    EXPECT_EQ(PlayerDataHandler::GetUserName(), "Elsewhere");
+
+    Store(saved);
+    EXPECT_EQ(PlayerDataHandler::GetCurrentSwapCount(), swaps);
+    EXPECT_EQ(PlayerDataHandler::GetUserName(), fresh.UserName);
+    Store(Velm::DumpJson(other));
+    PlayerDataHandler::UpdateHammerCount(2);
+    EXPECT_EQ(StoredJson()["CurrentSwapCount"], 77) << "an update starts from the stored document";
+    EXPECT_EQ(StoredJson()["UserName"], "Elsewhere");
+}
+
 // A booster stock never goes below 0 and never wraps past the largest int.
 TEST_F(PlayerDataTest, BoosterStockStaysWithinZeroAndTheLargestInt) {
     PlayerData fresh = PlayerData::CreateFresh(500);
