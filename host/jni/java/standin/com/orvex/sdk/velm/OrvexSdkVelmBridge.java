@@ -279,15 +279,19 @@ public class OrvexSdkVelmBridge {
         }
     }
 
-    // Uploads the game's snapshot when something changed, or always when `force`, on the calling
-    // thread: a call on the game's main thread builds the snapshot at once.
-    private void upload(boolean scheduled, boolean force) {
+    // Uploads the game's snapshot when something changed, on the calling thread: a call on the
+    // game's main thread builds the snapshot at once. A flush also uploads while an upload still
+    // waits on the worker (for the game's main thread, which is the caller then): this one is
+    // newer. Both are judged under the one lock that claims the upload, so that a worker upload
+    // starting in between cannot leave the flush with nothing to do and the host gone before it.
+    private void upload(boolean scheduled, boolean flush) {
         VelmSnapshotProvider source;
         String player;
         long ticket;
         synchronized (lock) {
             if (scheduled) uploadScheduled = false;
-            if (provider == null || userId == null || userId.isEmpty() || (!dirty && !force)) return;
+            boolean wanted = dirty || (flush && uploadsRunning > 0);
+            if (provider == null || userId == null || userId.isEmpty() || !wanted) return;
             dirty = false;
             source = provider;
             player = userId;
@@ -312,14 +316,9 @@ public class OrvexSdkVelmBridge {
         }
     }
 
-    // Uploads now, before the caller goes on. An upload still waiting on the worker (for the
-    // game's main thread, which is the caller here) is overtaken: this one is newer.
+    // Uploads now, before the caller goes on.
     private void flush() {
-        boolean overtake;
-        synchronized (lock) {
-            overtake = uploadsRunning > 0;
-        }
-        upload(false, overtake);
+        upload(false, true);
     }
 
     public void loginInteractive() {}
