@@ -1,13 +1,16 @@
 // Coin flights over toasts: the cost and heap allocations of a frame with thirty coins in flight
 // and three toasts on screen once the pools are warm, without and with drawing; and, apart, the
 // frames in which the coins land (each credits its share, saves the record and counts the coin
-// toast on).
+// toast on); and the landing sounds of a payout, a burst of one clip.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
 
 #include "app/templates/coins/CoinEffectTemplate.h"
+#include "app/templates/sound/SoundManagerTemplate.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Graphics.h"
@@ -15,6 +18,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
+#include "game/audio/SoundManager.h"
 #include "game/effects/CoinEffectController.h"
 #include "game/effects/CoinFlightManager.h"
 #include "game/progress/CoinManager.h"
@@ -135,6 +139,33 @@ void BM_CoinLandings(benchmark::State& state) {
     state.SetItemsProcessed(landed);
 }
 BENCHMARK(BM_CoinLandings)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// Thirty landing sounds started within a frame, frame after frame, on the silent mixer: the clip
+// keeps to its share of the effect channels and no play allocates.
+void BM_LandingSoundBursts(benchmark::State& state) {
+    Velm::AudioSystem::Open(Velm::AudioBackend::Silent);
+    Velm::Engine engine;
+    SoundManager& sound = AddSoundManager(Velm::GameObject::Create("Sound"));
+    engine.RunFrames(2, kFrame);
+    long allocations = 0;
+    std::int64_t plays = 0;
+    for (auto _ : state) {
+        const long before = BenchSupport::HeapAllocations();
+        for (int i = 0; i < CoinFlightManager::MAX_FLIGHTS; ++i) sound.PlaySound(sound.CollectCoin());
+        allocations += BenchSupport::HeapAllocations() - before;
+        plays += CoinFlightManager::MAX_FLIGHTS;
+        state.PauseTiming();
+        engine.Step(kFrame);
+        state.ResumeTiming();
+    }
+    state.counters["allocs_per_play"] = static_cast<double>(allocations) / static_cast<double>(plays);
+    state.counters["channels"] = Velm::AudioSystem::PlayingChannelCount();
+    state.counters["started"] = sound.soundSource->ClipsStarted();
+    state.SetItemsProcessed(plays);
+    Velm::GameObject::DestroyImmediate(&sound.gameObject());
+    Velm::AudioSystem::Close();
+}
+BENCHMARK(BM_LandingSoundBursts)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace
 

@@ -251,8 +251,19 @@ int AudioSystem::StartMain(const AudioSource& owner, const std::shared_ptr<Audio
 
 int AudioSystem::StartOneShot(const AudioSource& owner, const std::shared_ptr<AudioClip>& clip, float volume, float scale) {
     EnsureOpen();
-    for (int ch = kMainChannels; ch < kChannels; ++ch)
-        if (!Busy(ch)) return Start(ch, owner, clip, volume, scale, false, false);
+    int free = -1, copies = 0, oldest = -1;
+    for (int ch = kMainChannels; ch < kChannels; ++ch) {
+        if (!Busy(ch)) {
+            if (free < 0) free = ch;
+            continue;
+        }
+        const Channel& c = S().channels[static_cast<std::size_t>(ch)];
+        if (c.clip != clip) continue;
+        ++copies;
+        if (oldest < 0 || c.started < S().channels[static_cast<std::size_t>(oldest)].started) oldest = ch;
+    }
+    if (copies >= kPlaysOfOneClip) return Start(oldest, owner, clip, volume, scale, false, false);
+    if (free >= 0) return Start(free, owner, clip, volume, scale, false, false);
     if (!S().warnedNoChannel) {
         S().warnedNoChannel = true;
         Log::Warning("Audio: every effect channel is taken; further effects are dropped while they are");

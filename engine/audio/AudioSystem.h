@@ -22,10 +22,15 @@ enum class AudioBackend {
 // Channels: a fixed set of mixer channels, the first few kept for the main clip of a source
 // (Play, looping music), the rest shared by one-shots. Each channel remembers the source that
 // started it, so that a source's volume, pause and stop reach every sound it still plays.
+//
+// One clip sounds on at most kPlaysOfOneClip effect channels at once: a burst of the same clip
+// (thirty coins landing) restarts the oldest of its copies instead of taking every channel, so
+// each new play is still heard from its start and other effects keep channels to play on.
 class AudioSystem {
 public:
     static constexpr int kChannels = 32;
     static constexpr int kMainChannels = 8;
+    static constexpr int kPlaysOfOneClip = 4;
     static constexpr int kFrequency = 44100;
 
     // Opens with the given backend; a Device that fails falls back to Silent. Opening again with

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -286,6 +287,30 @@ TEST_F(Audio, SilentBackendFollowsTheEngineClock) {
     EXPECT_TRUE(music.IsPlaying()) << "the loop goes on";
     music.Stop();
     EXPECT_FALSE(music.IsPlaying());
+}
+
+// Thirty plays of one clip, a frame apart (twice its length): it never holds more than its share
+// of the effect channels, each new play restarts its oldest copy, so the last plays are heard to
+// their end, and another clip still finds a channel.
+TEST_F(Audio, ABurstOfOneClipRestartsItsOldestCopies) {
+    ASSERT_TRUE(AudioSystem::Open(AudioBackend::Silent));
+    auto button = Load("Audio/Sfx/button");  // 15 frames
+    auto pop = Load("Audio/Sfx/pop");        // 12 frames
+    AudioSource& sfx = Source();
+    LogCapture log;
+    for (int i = 0; i < 30; ++i) {
+        sfx.PlayOneShot(button);
+        ASSERT_EQ(sfx.OneShotsPlaying(), std::min(i + 1, AudioSystem::kPlaysOfOneClip)) << i;
+        engine_->RunFrames(1);
+    }
+    sfx.PlayOneShot(pop);
+    EXPECT_EQ(sfx.OneShotsPlaying(), AudioSystem::kPlaysOfOneClip + 1);
+    engine_->RunFrames(10);  // the last four plays, from frames 26 to 29, still sound
+    EXPECT_EQ(sfx.OneShotsPlaying(), AudioSystem::kPlaysOfOneClip + 1);
+    engine_->RunFrames(6);
+    EXPECT_FALSE(sfx.IsPlaying());
+    EXPECT_EQ(sfx.ClipsStarted(), 31);
+    for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("channel"), std::string::npos) << line.text;
 }
 
 TEST_F(Audio, UnopenableDeviceWarnsOnceAndGoesSilent) {

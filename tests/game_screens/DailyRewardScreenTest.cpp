@@ -2,11 +2,13 @@
 // with its coin flights, the countdown and the calendar's restart, tapped as a player would.
 #include "tests/game_screens/AppFixture.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/KeyCode.h"
 #include "engine/platform/DateTime.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/audio/SoundManager.h"
 #include "game/progress/DailyRewardManager.h"
 #include "game/screens/DailyRewardItemController.h"
 #include "game/screens/DailyRewardViewController.h"
@@ -81,6 +83,8 @@ TEST_F(DailyRewardScreen, AClaimPaysItsCoinsInFlightsAndTheNextDayCountsDown) {
 
     ASSERT_EQ(DailyRewardManager::Instance->GetCoinAmountOfCurrentDailyReward(), 50);
     const int before = PlayerDataHandler::GetTotalCoin();
+    const Velm::AudioSource& effects = *SoundManager::Instance->soundSource;
+    const int soundsBefore = effects.ClipsStarted();
     Claim(0);
     EXPECT_EQ(Screen().FlightsUnderWay(), 30);
     EXPECT_EQ(States().substr(0, 3), "ct-");
@@ -92,6 +96,10 @@ TEST_F(DailyRewardScreen, AClaimPaysItsCoinsInFlightsAndTheNextDayCountsDown) {
     ASSERT_TRUE(FramesUntil([&] { return Screen().FlightsUnderWay() == 0; }, 300));
     EXPECT_EQ(PlayerDataHandler::GetTotalCoin(), before + 50);
     EXPECT_EQ(Screen().totalCoinsText->GetText(), std::to_string(before + 50));
+    // Every landing is heard, the last one still sounding, and no effect channel ran out.
+    EXPECT_GE(effects.ClipsStarted() - soundsBefore, 30);
+    EXPECT_GT(effects.OneShotsPlaying(), 0);
+    EXPECT_FALSE(Logged("every effect channel is taken", Velm::LogLevel::Warning));
 
     // Ten hours later, reopened: 14 hours to go, and no extra cards.
     Screen().OnClickCloseButton();
