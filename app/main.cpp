@@ -7,8 +7,10 @@
 #include "engine/app/GameApp.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Prefs.h"
+#include "engine/render/Graphics.h"
 #include "engine/ui/SafeArea.h"
 #include "game/rules/LevelLoader.h"
 #include "host/sim/SimHost.h"
@@ -78,6 +80,13 @@ int main(int argc, char** argv) {
     Velm::Prefs::Open(Velm::Application::PersistentDataPath() / "preferences.db");
     OrvexSDK::SimHost::Install(std::move(host));
     RegisterScenes(app.GetEngine().Scenes());
+    // With the scene and screen lines, the log shows how long the start took.
+    bool drawn = app.Options().headless;
+    app.GetGraphics().AfterDraw().Connect([&drawn](Velm::Renderer&) {
+        if (drawn) return;
+        drawn = true;
+        Velm::Log::Info("first frame drawn");
+    });
     const int status = app.Run(FirstScene(app.Options()));
     script.Detach();
     Velm::Prefs::Close();
