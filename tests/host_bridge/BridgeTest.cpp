@@ -17,6 +17,7 @@
 #include "host/common/InvalidOperationError.h"
 #include "host/dispatch/VelmMainThreadDispatcher.h"
 #include "support/ScriptedHost.h"
+#include "support/StepUntil.h"
 #include "support/TextSnapshotProvider.h"
 
 using namespace OrvexSDK;
@@ -52,11 +53,6 @@ struct BridgeTest : ::testing::Test {
         Frames(2);
     }
     void Frames(int n) { engine.RunFrames(n); }
-    template <typename T>
-    T PumpUntil(std::future<T>& result) {
-        while (result.wait_for(1ms) != std::future_status::ready) engine.Step(1.0 / 60);
-        return result.get();
-    }
 };
 
 TEST_F(BridgeTest, WithoutABridgeEveryOperationAnswersItsNeutralValue) {
@@ -180,7 +176,7 @@ TEST_F(BridgeTest, AfterAColdStartResetTheOldBridgeIsNotHeard) {
         }
         return "applied";
     });
-    EXPECT_EQ(PumpUntil(stale), "Snapshot provider is no longer attached.");
+    EXPECT_EQ(VelmTest::StepUntilReady(engine, stale), "Snapshot provider is no longer attached.");
     Frames(1);
     EXPECT_EQ(events, std::vector<std::string>{"BootstrapProgress {}"});
     EXPECT_EQ(answers, std::vector<std::string>{std::string(OrvexSdkVelm::StoreCatalogNotReadyJson)});
@@ -206,7 +202,7 @@ struct SnapshotProxyTest : BridgeTest {
             }
         });
         if (!pumpFrames) return result.get();
-        return PumpUntil(result);
+        return VelmTest::StepUntilReady(engine, result);
     }
 };
 

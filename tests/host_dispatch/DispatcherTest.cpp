@@ -16,6 +16,7 @@
 #include "host/common/InvalidOperationError.h"
 #include "host/dispatch/DispatcherDriver.h"
 #include "host/dispatch/VelmMainThreadDispatcher.h"
+#include "support/StepUntil.h"
 
 using OrvexSDK::DispatcherDriver;
 using OrvexSDK::InvalidOperationError;
@@ -35,12 +36,6 @@ struct DispatcherTest : ::testing::Test {
     }
 
     void Frame() { engine.Step(1.0 / 60); }
-    // Steps frames until the future is ready, as the main loop would while a host thread waits.
-    template <typename T>
-    T PumpUntil(std::future<T>& result) {
-        while (result.wait_for(1ms) != std::future_status::ready) Frame();
-        return result.get();
-    }
 };
 
 TEST_F(DispatcherTest, NothingToRunIsNoWork) {
@@ -107,7 +102,7 @@ TEST_F(DispatcherTest, BlockingFromAHostThreadRunsOnTheMainThreadAndReturnsItsOu
     auto ok = std::async(std::launch::async, [&] {
         return VelmMainThreadDispatcher::TryEnqueueBlocking([&] { ranOn = std::this_thread::get_id(); }, 10000);
     });
-    EXPECT_TRUE(PumpUntil(ok));
+    EXPECT_TRUE(VelmTest::StepUntilReady(engine, ok));
     EXPECT_EQ(ranOn, main);
 
     auto failed = std::async(std::launch::async, [&]() -> std::string {
@@ -122,7 +117,7 @@ TEST_F(DispatcherTest, BlockingFromAHostThreadRunsOnTheMainThreadAndReturnsItsOu
         }
         return "no error";
     });
-    EXPECT_EQ(PumpUntil(failed), "Velm main-thread dispatch failed. / provider broke");
+    EXPECT_EQ(VelmTest::StepUntilReady(engine, failed), "Velm main-thread dispatch failed. / provider broke");
 }
 
 // A main loop suspended for one and a half times the time-out (15 s against 10 s in the app,
@@ -235,7 +230,7 @@ TEST_F(DispatcherTest, ManyHostThreadsAtOnce) {
                 VelmMainThreadDispatcher::TryEnqueueBlocking([&] { ++blocked; }, 10000);
             }
         }));
-    for (auto& w : workers) PumpUntil(w);
+    for (auto& w : workers) VelmTest::StepUntilReady(engine, w);
     Frame();
     EXPECT_EQ(fired, threads * perThread);
     EXPECT_EQ(blocked, threads * perThread);

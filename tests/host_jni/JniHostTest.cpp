@@ -64,11 +64,6 @@ struct JniHostTest : ::testing::Test {
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
         return VelmTest::StepUntil(engine, done, limit);
     }
-    template <typename T>
-    T Pumped(std::future<T>& result) {
-        while (result.wait_for(1ms) != std::future_status::ready) engine.Step(1.0 / 60);
-        return result.get();
-    }
 };
 
 TEST_F(JniHostTest, TextCrossesIntactBothWays) {
@@ -146,27 +141,27 @@ struct JniSnapshotTest : JniHostTest {
 
 TEST_F(JniSnapshotTest, CallsFromAJavaThreadRunOnTheMainThread) {
     auto built = FromJava("build");
-    EXPECT_EQ(Pumped(built), R"(ok:{"TotalCoins":500})");
+    EXPECT_EQ(VelmTest::StepUntilReady(engine, built), R"(ok:{"TotalCoins":500})");
     EXPECT_EQ(provider->ranOn, std::this_thread::get_id());
     auto migrated = FromJava("migrate", "{}");
-    EXPECT_EQ(Pumped(migrated), "ok:{}!");
+    EXPECT_EQ(VelmTest::StepUntilReady(engine, migrated), "ok:{}!");
     auto persistable = FromJava("persistable", R"({"TotalCoins":1})");
-    EXPECT_EQ(Pumped(persistable), "ok:true");
+    EXPECT_EQ(VelmTest::StepUntilReady(engine, persistable), "ok:true");
 
     std::string oneOff = provider->local;
     oneOff.back() = ' ';
     auto refused = FromJava("tryApply", oneOff.c_str(), "remote");
-    EXPECT_EQ(Pumped(refused), "ok:false");
+    EXPECT_EQ(VelmTest::StepUntilReady(engine, refused), "ok:false");
     EXPECT_TRUE(provider->applied.empty());
     auto applied = FromJava("tryApply", provider->local.c_str(), R"({"TotalCoins":9})");
-    EXPECT_EQ(Pumped(applied), "ok:true");
+    EXPECT_EQ(VelmTest::StepUntilReady(engine, applied), "ok:true");
     EXPECT_EQ(provider->applied, std::vector<std::string>{R"({"TotalCoins":9})"});
 
     provider->local = " \n";
     auto blank = FromJava("build");
-    EXPECT_EQ(Pumped(blank), "error:java.lang.IllegalStateException: Snapshot provider returned an empty snapshot.");
+    EXPECT_EQ(VelmTest::StepUntilReady(engine, blank), "error:java.lang.IllegalStateException: Snapshot provider returned an empty snapshot.");
     auto thrown = FromJava("apply", "boom");
-    EXPECT_EQ(Pumped(thrown), "error:java.lang.IllegalStateException: Velm main-thread dispatch failed.");
+    EXPECT_EQ(VelmTest::StepUntilReady(engine, thrown), "error:java.lang.IllegalStateException: Velm main-thread dispatch failed.");
 }
 
 // The app is in the background and its main loop does not run: each Java call gives up after the

@@ -1,21 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/FileSystem.h"
-#include "engine/platform/HttpClient.h"
 #include "engine/platform/Json.h"
-#include "engine/platform/Prefs.h"
 #include "game/progress/CoinManager.h"
 #include "game/progress/HostSessionLink.h"
 #include "game/progress/PlayerData.h"
@@ -27,7 +24,7 @@
 #include "host/sim/SimHost.h"
 #include "support/HostKinds.h"
 #include "support/PlayProgress.h"
-#include "support/StepUntil.h"
+#include "support/SessionRun.h"
 #include "support/TempFolder.h"
 
 using namespace OrvexSDK;
@@ -50,46 +47,16 @@ struct RecordingLink : Quillmoor::HostSessionLink {
     }
 };
 
-// One run of the app on one device: its data folder and preferences, the host with its threads, and the session on the "SignIn" object, with "Home" and "SignIn" scenes to load.
+// One run of the app on one device with the host of the given kind and a bare "Home" scene.
 template <typename Kind>
-struct AppRun {
-    Velm::Engine engine;
-    std::filesystem::path data;
-    std::vector<std::string> toasts;
-    int signInLoads = 0;
-    int connection;
-
-    AppRun(std::filesystem::path folder, VelmTest::HostSetup host) : data(std::move(folder)) {
-        Velm::Application::SetPersistentDataPath(data);
-        Velm::Prefs::Open(data / "preferences.db");
-        connection = engine.BeforeUpdate().Connect([] { Velm::HttpClient::Shared().Poll(); });
-        Quillmoor::HostSessionLink::Connect(500);
-        VeskSdk::SetLink(std::make_shared<RecordingLink>(&toasts));
+struct AppRun : VelmTest::SessionRun {
+    AppRun(std::filesystem::path folder, VelmTest::HostSetup host) : SessionRun(std::move(folder)) {
         host.folder = data / "orvex-sim";
         OrvexSdkVelm::SetBridgeFactory(Kind::Factory(host));
         engine.Scenes().Register("Home", [](Velm::Scene&) { Velm::GameObject::Create("Home Screen"); });
-        engine.Scenes().Register("SignIn", [this](Velm::Scene&) {
-            ++signInLoads;
-            Velm::GameObject::Create("SignIn").AddComponent<VeskSdk>();
-        });
-        engine.Scenes().LoadScene("SignIn");
-        engine.Step(1.0 / 60);
-    }
-    ~AppRun() {
-        if (auto* session = VeskSdk::Instance()) Velm::GameObject::DestroyImmediate(&session->gameObject());
-        OrvexSdkVelm::ResetForColdStart();
-        OrvexSdkVelm::SetBridgeFactory(nullptr);
-        VeskSdk::SetLink(nullptr);
-        VeskProfile::Unbind();
-        engine.BeforeUpdate().Disconnect(connection);
-        engine.Scenes().UnloadAll();
-        Velm::Prefs::Close();
+        SignIn(std::make_shared<RecordingLink>(&toasts));
     }
 
-    VeskSdk& Session() { return *VeskSdk::Instance(); }
-    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-        return VelmTest::StepUntil(engine, done, limit);
-    }
     bool Home() {
         return RunUntil([] {
             return VeskSdk::Ready() && VeskSdk::Instance()->HomeEntered() && Velm::GameObject::Find("Home Screen") != nullptr;

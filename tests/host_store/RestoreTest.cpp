@@ -15,6 +15,7 @@
 #include "host/sim/SimHost.h"
 #include "host_store/StoreRun.h"
 #include "support/FileWriteFailures.h"
+#include "support/PlayProgress.h"
 #include "support/TempFolder.h"
 
 using namespace OrvexSDK;
@@ -61,16 +62,6 @@ struct RestoreTest : ::testing::Test {
                 return Velm::ParseJsonObject(Velm::FileSystem::ReadFile(entry.path()).value_or("")).value_or(Velm::Json::object());
         return Velm::Json::object();
     }
-    // A first record, as the home screen makes it, then some progress of the player's own.
-    static void Play(int level, int coins) {
-        if (!PlayerDataHandler::HasData()) {
-            PlayerData fresh = PlayerData::CreateFresh(500);
-            PlayerDataHandler::SaveData(fresh, true, false);
-        }
-        PlayerDataHandler::GetTotalCoin();
-        PlayerDataHandler::UpdateCurrentLevel(level);
-        PlayerDataHandler::UpdateTotalCoin(coins);
-    }
 };
 
 // The game dies right after a purchase's rewards were saved, before it could tell the host. The
@@ -80,7 +71,7 @@ TEST_F(RestoreTest, AGrantTheHostWasNeverToldOfIsFinishedAtTheNextStartWithoutPa
     const std::string child = VelmTest::RunInChild([&] {
         StoreRun run(root / "a", Device("a", R"({"purchases": ["buy"]})"), Shipped);
         if (!run.RunUntil([&] { return run.store && VeskSdk::CanPay(); })) return std::string("not ready");
-        Play(2, 100);
+        VelmTest::PlayProgress(2, 100);
         run.afterGrant = [] { ::_exit(0); };
         VeskSdk::Buy(kPouch);
         run.RunUntil([] { return false; }, 10s);
@@ -113,7 +104,7 @@ TEST_F(RestoreTest, ACompletionTheRecordNoLongerKnowsIsPaidThePackFromTheCatalog
         // The first device cannot reach the cloud: its record with the open purchase stays local.
         StoreRun phone(root / "phone", Device("phone", R"({"purchases": ["pending"], "cloudFails": true})"), Shipped);
         ASSERT_TRUE(phone.RunUntil([&] { return phone.store && VeskSdk::CanPay(); }));
-        Play(2, 100);
+        VelmTest::PlayProgress(2, 100);
         VeskSdk::Buy(kPouch);
         ASSERT_TRUE(phone.RunUntil([&] { return !phone.toasts.empty(); }));
         EXPECT_EQ(phone.toasts.back(), "Payment Error");
@@ -122,7 +113,7 @@ TEST_F(RestoreTest, ACompletionTheRecordNoLongerKnowsIsPaidThePackFromTheCatalog
     {
         StoreRun tablet(root / "tablet", Device("tablet"), Shipped);
         ASSERT_TRUE(tablet.RunUntil([&] { return VeskSdk::Ready() && VeskSdk::Instance()->HomeEntered(); }));
-        Play(3, 250);  // newer coins: this copy wins the next merge
+        VelmTest::PlayProgress(3, 250);  // newer coins: this copy wins the next merge
     }  // uploaded as the host goes
     ASSERT_EQ(Unfinished("phone").size(), 1u);
 
@@ -148,7 +139,7 @@ TEST_F(RestoreTest, OwnedProductsComeBackWithTheCloudCopyOnAnotherDevice) {
     {
         StoreRun phone(root / "phone", Device("phone"), Shipped);
         ASSERT_TRUE(phone.RunUntil([] { return VeskSdk::Ready() && VeskSdk::Instance()->HomeEntered(); }));
-        Play(2, 100);
+        VelmTest::PlayProgress(2, 100);
         PlayerData data = PlayerDataHandler::Load();
         data.ListPurchasedProduct = {"quillmoor.pass"};
         PlayerDataHandler::SaveData(data, false, true);

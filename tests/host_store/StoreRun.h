@@ -7,34 +7,23 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "engine/core/Application.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/HttpClient.h"
-#include "engine/platform/Prefs.h"
 #include "game/progress/HostSessionLink.h"
-#include "host/bridge/OrvexSdkVelm.h"
-#include "host/profile/VeskProfile.h"
-#include "host/session/VeskSdk.h"
 #include "host/store/IAPManager.h"
+#include "support/SessionRun.h"
+#include "support/StepUntil.h"
 
 namespace StoreTest {
 
 using namespace OrvexSDK;
 using namespace std::chrono_literals;
 
-struct StoreRun {
+struct StoreRun : VelmTest::SessionRun {
     // Installs the host the session's bridge makes.
     using HostInstaller = std::function<void()>;
-    Velm::Engine engine;
-    std::filesystem::path data;
-    int connection;
     IAPManager* store = nullptr;
-    std::vector<std::string> toasts;
     // Runs once a grant has been saved, before the host is told.
     std::function<void()> afterGrant;
 
@@ -60,41 +49,22 @@ struct StoreRun {
         }
     };
 
-    StoreRun(std::filesystem::path folder, HostInstaller installHost,
-             std::function<void(IAPManager&)> prepare = {})
-        : data(std::move(folder)) {
-        Velm::Application::SetPersistentDataPath(data);
-        Velm::Prefs::Open(data / "preferences.db");
-        connection = engine.BeforeUpdate().Connect([] { Velm::HttpClient::Shared().Poll(); });
-        Quillmoor::HostSessionLink::Connect(500);
-        VeskSdk::SetLink(std::make_shared<Link>(this));
+    StoreRun(std::filesystem::path folder, const HostInstaller& installHost, std::function<void(IAPManager&)> prepare = {})
+        : SessionRun(std::move(folder)) {
         installHost();
         engine.Scenes().Register("Home", [this, prepare](Velm::Scene&) {
             store = &Velm::GameObject::Create("IAPManager").AddComponent<IAPManager>();
             if (prepare) prepare(*store);
         });
-        engine.Scenes().Register("SignIn", [](Velm::Scene&) { Velm::GameObject::Create("SignIn").AddComponent<VeskSdk>(); });
-        engine.Scenes().LoadScene("SignIn");
-        engine.Step(1.0 / 60);
+        SignIn(std::make_shared<Link>(this));
     }
-    ~StoreRun() {
-        if (auto* session = VeskSdk::Instance()) Velm::GameObject::DestroyImmediate(&session->gameObject());
-        OrvexSdkVelm::ResetForColdStart();
-        OrvexSdkVelm::SetBridgeFactory(nullptr);
-        VeskSdk::SetLink(nullptr);
-        VeskProfile::Unbind();
-        engine.BeforeUpdate().Disconnect(connection);
-        engine.Scenes().UnloadAll();
-        Velm::Prefs::Close();
-    }
+    // The link reads `store` and `afterGrant` until the session is gone.
+    ~StoreRun() { End(); }
+
+    // Frames come closer together than in the session's tests: the store's time-outs are long in
+    // game time.
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            engine.Step(1.0 / 60);
-            std::this_thread::sleep_for(200us);
-        }
-        return true;
+        return VelmTest::StepUntil(engine, done, limit, 200us);
     }
 };
 
