@@ -13,6 +13,7 @@
 
 #include "engine/platform/Json.h"
 #include "support/ChildProcess.h"
+#include "support/ScreenShot.h"
 #include "support/TempFolder.h"
 #include "support/VirtualScreen.h"
 
@@ -46,33 +47,9 @@ std::optional<Rect> WaitForDialog(const std::string& display, std::chrono::secon
     return std::nullopt;
 }
 
-// The whole virtual screen as rows of RGB from the top.
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    int Pixel(int x, int y) const {
-        const auto i = static_cast<std::size_t>((y * width + x) * 3);
-        return rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2];
-    }
-};
-
-Shot TakeShot(const std::string& display, const fs::path& file) {
-    std::system(("DISPLAY=" + display + " import -window root -depth 8 '" + file.string() + "'").c_str());
-    std::ifstream in(file, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    Shot shot;
-    in >> magic >> shot.width >> shot.height >> maxValue;
-    in.get();
-    if (magic != "P6" || maxValue != 255) return {};
-    shot.rgb.resize(static_cast<std::size_t>(shot.width * shot.height * 3));
-    in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
-    return shot;
-}
-
 // The centres of the dialog's buttons, left to right: the lowest rows of the dialog that hold two
 // wide stretches of something other than its background.
-std::vector<std::pair<int, int>> FindButtons(const Shot& shot, const Rect& dialog) {
+std::vector<std::pair<int, int>> FindButtons(const VelmTest::ScreenShot& shot, const Rect& dialog) {
     if (shot.width < dialog.x + dialog.width || shot.height < dialog.y + dialog.height) return {};
     const int background = shot.Pixel(dialog.x + 2, dialog.y + 2);
     std::vector<std::pair<int, int>> runs;  // [from, to) of the last row with two buttons
@@ -158,7 +135,7 @@ TEST(PurchaseDialog, BuyAndCancelAreClickedInTheHostsDialog) {
         // The dialog draws itself after it is mapped; its buttons are there once a picture shows two.
         std::vector<std::pair<int, int>> buttons;
         for (int i = 0; i < 50 && buttons.size() != 2; ++i) {
-            buttons = FindButtons(TakeShot(display, folder / "dialog.ppm"), *dialog);
+            buttons = FindButtons(VelmTest::ScreenShot::Take(display, folder / "dialog.ppm"), *dialog);
             if (buttons.size() != 2) std::this_thread::sleep_for(100ms);
         }
         ASSERT_EQ(buttons.size(), 2u) << "the dialog's two buttons were not found";

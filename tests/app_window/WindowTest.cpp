@@ -8,11 +8,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,25 +22,23 @@
 #include "game/progress/PlayerDataHandler.h"
 #include "game/rules/BoardGeometry.h"
 #include "game/rules/LevelLoader.h"
+#include "support/ScreenShot.h"
+#include "support/VirtualScreen.h"
 #include "tests/app_events/WinScript.h"
 
 extern char** environ;
 
 using namespace Quillmoor;
+using VelmTest::CommandOutput;
+using VelmTest::OnPath;
+using VelmTest::ReadWholeFile;
+using VelmTest::ScreenShot;
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
-
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
-    return false;
-}
 
 // A process this test started; stopped by its id when the test ends.
 class Child {
@@ -96,81 +92,6 @@ private:
     pid_t pid_ = -1;
 };
 
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-        ::pclose(p);
-    }
-    return out;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// A virtual X server of the window's size; it writes its display number into dir/display.
-Child StartXvfb(const fs::path& dir) {
-    return Child({"sh", "-c", "exec Xvfb -displayfd 3 -screen 0 540x960x24 -nolisten tcp 3>'" + (dir / "display").string() + "'"}, {},
-                 dir / "xvfb.log");
-}
-
-// ":N" once the server is up, or empty.
-std::string DisplayOf(const fs::path& dir) {
-    for (int i = 0; i < 100 && ReadFile(dir / "display").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::string number = ReadFile(dir / "display");
-    number.erase(number.find_last_not_of(" \n") + 1);
-    return number.empty() ? "" : ":" + number;
-}
-
-// A screenshot of the whole virtual screen, as rows of RGB from the top.
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    // The mean difference per channel (0 to 255) over a square around a point.
-    double DifferenceAround(const Shot& other, int cx, int cy, int half) const {
-        double sum = 0;
-        int n = 0;
-        for (int y = cy - half; y <= cy + half; ++y)
-            for (int x = cx - half; x <= cx + half; ++x) {
-                if (x < 0 || y < 0 || x >= width || y >= height) continue;
-                for (int c = 0; c < 3; ++c) {
-                    const auto i = static_cast<std::size_t>((y * width + x) * 3 + c);
-                    sum += std::abs(static_cast<int>(rgb[i]) - static_cast<int>(other.rgb[i]));
-                    ++n;
-                }
-            }
-        return n ? sum / n : 0;
-    }
-    // False for no picture and for one of a single colour (the window before its first frame).
-    bool ShowsSomething() const {
-        for (std::size_t i = 3; i < rgb.size(); ++i)
-            if (rgb[i] != rgb[i % 3]) return true;
-        return false;
-    }
-};
-
-Shot TakeShot(const std::string& display, const fs::path& dir, const std::string& name) {
-    const fs::path png = dir / (name + ".png"), ppm = dir / (name + ".ppm");
-    std::system(("DISPLAY=" + display + " import -window root '" + png.string() + "' && convert '" + png.string() + "' '" +
-                 ppm.string() + "'")
-                    .c_str());
-    Shot shot;
-    std::ifstream in(ppm, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    in >> magic >> shot.width >> shot.height >> maxValue;
-    in.get();
-    if (magic != "P6" || maxValue != 255) return {};
-    shot.rgb.resize(static_cast<std::size_t>(shot.width * shot.height * 3));
-    in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
-    return shot;
-}
-
 // Where a world point of the game scene appears in the window, in pixels from its top-left.
 struct Pixel {
     int x, y;
@@ -204,27 +125,27 @@ TEST(WindowTest, ClicksOnBoardCellsPlayTurns) {
     PlayerDataHandler::UpdateWatchedTutorial();
     Velm::Prefs::Close();
 
-    Child xvfb = StartXvfb(dir);
-    const std::string display = DisplayOf(dir);
-    ASSERT_FALSE(display.empty()) << ReadFile(dir / "xvfb.log");
+    const VelmTest::VirtualScreen screen(dir);
+    const std::string display = screen.Display();
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
 
     Child game({QUILLMOOR_GAME, "--data", (dir / "data").string(), "--seed", "3", "--frames", "100000"},
                {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, dir / "game.log");
     ASSERT_TRUE(game.Started());
-    std::string window = Output("DISPLAY=" + display + " timeout 20 xdotool search --sync --name '^Quillmoor$' | head -1");
+    std::string window = CommandOutput("DISPLAY=" + display + " timeout 20 xdotool search --sync --name '^Quillmoor$' | head -1");
     window.erase(window.find_last_not_of(" \n") + 1);
-    ASSERT_FALSE(window.empty()) << ReadFile(dir / "game.log");
+    ASSERT_FALSE(window.empty()) << ReadWholeFile(dir / "game.log");
     // The app opens on the home screen; Play goes through the loading screen to the level. The
     // log names each screen shown; a click that came too early is given again.
     const auto waitForLog = [&](const std::string& line, int seconds) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (ReadFile(dir / "game.log").find(line) != std::string::npos) return true;
+            if (ReadWholeFile(dir / "game.log").find(line) != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
     };
-    ASSERT_TRUE(waitForLog("view HOME_VIEW shown", 20)) << ReadFile(dir / "game.log");
+    ASSERT_TRUE(waitForLog("view HOME_VIEW shown", 20)) << ReadWholeFile(dir / "game.log");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the Play button pops in
     const Pixel play{kWidth / 2, kHeight / 2 + 90};
     bool started = false;
@@ -234,10 +155,10 @@ TEST(WindowTest, ClicksOnBoardCellsPlayTurns) {
                         .c_str());
         started = waitForLog("scene Loading loaded", 4);
     }
-    ASSERT_TRUE(started) << ReadFile(dir / "game.log");
+    ASSERT_TRUE(started) << ReadWholeFile(dir / "game.log");
     // Play opens the level map, which rests at its top for a new player: the first stop opens
     // its panel, whose Start plays the level.
-    ASSERT_TRUE(waitForLog("view LEVEL_VIEW shown", 20)) << ReadFile(dir / "game.log");
+    ASSERT_TRUE(waitForLog("view LEVEL_VIEW shown", 20)) << ReadWholeFile(dir / "game.log");
     const Pixel firstStop{192, 600}, startButton{kWidth / 2, 565};
     bool playing = false;
     for (int attempt = 0; attempt < 3 && !playing; ++attempt) {
@@ -249,8 +170,8 @@ TEST(WindowTest, ClicksOnBoardCellsPlayTurns) {
         }
         playing = waitForLog("scene Ingame loaded", 6);
     }
-    ASSERT_TRUE(playing) << ReadFile(dir / "game.log");
-    ASSERT_TRUE(waitForLog("view INGAME_VIEW shown", 20)) << ReadFile(dir / "game.log");
+    ASSERT_TRUE(playing) << ReadWholeFile(dir / "game.log");
+    ASSERT_TRUE(waitForLog("view INGAME_VIEW shown", 20)) << ReadWholeFile(dir / "game.log");
     std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the level starts 0.15 s after the scene
 
     const IngameSceneSettings scene;
@@ -261,15 +182,15 @@ TEST(WindowTest, ClicksOnBoardCellsPlayTurns) {
     };
     // On a busy machine the first picture may come late: the board must be on screen before the
     // picture everything is compared with.
-    Shot before;
+    ScreenShot before;
     for (int i = 0; i < 50 && !before.ShowsSomething(); ++i) {
         if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        before = TakeShot(display, dir, "before");
+        before = ScreenShot::Take(display, dir / "before.ppm");
     }
     ASSERT_EQ(before.width, kWidth);
-    ASSERT_TRUE(before.ShowsSomething()) << ReadFile(dir / "game.log");
+    ASSERT_TRUE(before.ShowsSomething()) << ReadWholeFile(dir / "game.log");
     const auto slotFilled = [&](int i, const std::string& name) {
-        const Shot now = TakeShot(display, dir, name);
+        const ScreenShot now = ScreenShot::Take(display, dir / (name + ".ppm"));
         return now.width == kWidth && before.DifferenceAround(now, slot(i).x, slot(i).y, 18) > 12.0;
     };
     int slotIndex = 0;
@@ -286,13 +207,13 @@ TEST(WindowTest, ClicksOnBoardCellsPlayTurns) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
             while (!landed && std::chrono::steady_clock::now() < deadline) landed = slotFilled(slotIndex, "poll");
         }
-        ASSERT_TRUE(landed) << "the click on column " << column << " played no turn\n" << ReadFile(dir / "game.log");
+        ASSERT_TRUE(landed) << "the click on column " << column << " played no turn\n" << ReadWholeFile(dir / "game.log");
         ++slotIndex;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the rest of the turn
     }
-    const Shot after = TakeShot(display, dir, "after");
+    const ScreenShot after = ScreenShot::Take(display, dir / "after.ppm");
     ASSERT_EQ(after.width, kWidth);
-    EXPECT_TRUE(game.Running()) << ReadFile(dir / "game.log");
+    EXPECT_TRUE(game.Running()) << ReadWholeFile(dir / "game.log");
 
     // Each tapped column lost its top piece (the stack was three high), and two slots filled.
     for (int column : {1, 4}) {
@@ -304,7 +225,6 @@ TEST(WindowTest, ClicksOnBoardCellsPlayTurns) {
     EXPECT_LT(before.DifferenceAround(after, slot(4).x, slot(4).y, 18), 3.0) << "slot 4 changed";
 
     game.Stop();
-    xvfb.Stop();
     fs::remove_all(dir);
 }
 
@@ -319,22 +239,21 @@ TEST(WindowTest, AnEventScriptPlaysALevelToItsEndAndGoesOn) {
     ASSERT_FALSE(script.text.empty()) << "the bot did not win level 1";
     std::ofstream(dir / "script.txt") << script.text;
 
-    Child xvfb = StartXvfb(dir);
-    const std::string display = DisplayOf(dir);
-    ASSERT_FALSE(display.empty()) << ReadFile(dir / "xvfb.log");
+    const VelmTest::VirtualScreen screen(dir);
+    const std::string display = screen.Display();
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
 
     Child game({QUILLMOOR_GAME, "--data", (dir / "data").string(), "--seed", "1", "--events", (dir / "script.txt").string()},
                {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, dir / "game.log");
     ASSERT_TRUE(game.Started());
     // The script quits by itself; it takes about half a minute of game time.
     for (int i = 0; i < 1200 && game.Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(game.Running()) << "the script did not end\n" << ReadFile(dir / "game.log");
-    const std::string log = ReadFile(dir / "game.log");
+    EXPECT_FALSE(game.Running()) << "the script did not end\n" << ReadWholeFile(dir / "game.log");
+    const std::string log = ReadWholeFile(dir / "game.log");
     const std::size_t end = log.find("view ENDGAME_VIEW shown");
     ASSERT_NE(end, std::string::npos) << log;
     EXPECT_NE(log.find("scene Ingame loaded", end), std::string::npos) << "Next did not start a level\n" << log;
-    EXPECT_FALSE(ReadFile(script.endShot).empty()) << log;
-    EXPECT_FALSE(ReadFile(script.nextShot).empty()) << log;
-    xvfb.Stop();
+    EXPECT_FALSE(ReadWholeFile(script.endShot).empty()) << log;
+    EXPECT_FALSE(ReadWholeFile(script.nextShot).empty()) << log;
     fs::remove_all(dir);
 }
