@@ -136,6 +136,10 @@ void PreferenceStore::OpenInMemory() {
 
 bool PreferenceStore::OpenDatabase(const std::string& name, Access access, int& code, std::string& message) {
     const bool writable = access == Access::ReadWrite;
+    // A file that does not exist yet (or is empty) holds nothing that a crash could lose.
+    std::error_code sizeError;
+    const bool fresh = writable && name != ":memory:" &&
+                       (!std::filesystem::exists(name, sizeError) || std::filesystem::file_size(name, sizeError) == 0);
     int flags = writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
     flags |= SQLITE_OPEN_NOMUTEX;
     if (access == Access::Immutable) flags |= SQLITE_OPEN_URI;
@@ -159,11 +163,17 @@ bool PreferenceStore::OpenDatabase(const std::string& name, Access access, int& 
 
     int rc = SQLITE_OK;
     if (writable) {
-        // WAL: a commit appends to the log and, with synchronous=FULL, syncs it before returning.
-        // Where WAL is not available SQLite stays in rollback-journal mode, durable just the same.
-        rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        // WAL with synchronous=NORMAL: a commit is in the log when it returns, so a crash of the
+        // process loses nothing and the file is never left half-written; only a crash of the
+        // system or a power cut can take back commits made since the last Save(), which syncs
+        // the log and the file. Syncing every commit (FULL) cost 50 ms to 2 s per change on a
+        // busy disk, on the main thread. A fresh file is set up without any sync (it holds
+        // nothing yet; if the system dies meanwhile the check below finds the damage and a new
+        // file starts). Where WAL is not available SQLite stays in rollback-journal mode, crash
+        // safe just the same.
+        rc = sqlite3_exec(db_, fresh ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
-        rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
     }
 
@@ -196,6 +206,10 @@ bool PreferenceStore::OpenDatabase(const std::string& name, Access access, int& 
                       "key BLOB PRIMARY KEY NOT NULL, value BLOB NOT NULL) WITHOUT ROWID",
                       nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
+    if (fresh) {
+        rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+    }
 
     const struct {
         sqlite3_stmt** statement;
@@ -318,6 +332,7 @@ bool PreferenceStore::Save() {
     std::lock_guard lock(mutex_);
     if (!db_) return false;
     if (!persistent_) return true;
+    // The checkpoint syncs the log before it copies it into the file, and the file after.
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     if (rc == SQLITE_OK || rc == SQLITE_BUSY) return true;  // busy: a reader holds it; the log stays durable
     Log::Warning("Preference store " + path_.string() + " checkpoint failed: " + sqlite3_errmsg(db_));

@@ -11,9 +11,12 @@ struct sqlite3_stmt;
 
 namespace Velm {
 
-// Key-value store of strings in a SQLite file. Every Set and Delete is a committed transaction
-// with synchronous=FULL by the time it returns, so it survives a crash of the process (and of the
-// device, as far as its storage honours fsync). Keys and values are arbitrary bytes: they are
+// Key-value store of strings in a SQLite file. Every Set and Delete is a committed transaction by
+// the time it returns, in the write-ahead log, so it survives a crash of the process; Save()
+// syncs, after which every change so far survives a crash of the device too (as far as its
+// storage honours fsync). Changes do not sync one by one: that would stall the caller on a busy
+// disk, and a crash of the device can at worst take back changes since the last Save(), never
+// leave the file half-written. Keys and values are arbitrary bytes: they are
 // bound to prepared statements as blobs, never spliced into SQL, and may hold quotes or NULs.
 //
 // Only a file that SQLite itself reports as damaged (not a database, corrupt) is moved aside, as
@@ -38,7 +41,8 @@ public:
     bool SetString(std::string_view key, std::string_view value);
     bool DeleteKey(std::string_view key);
     bool DeleteAll();
-    // Every change is already durable; this only folds the write-ahead log into the main file.
+    // Makes every change so far survive a crash of the device: syncs the write-ahead log and
+    // folds it into the main file.
     bool Save();
 
     bool IsPersistent() const { return persistent_; }

@@ -56,9 +56,10 @@ TEST(PreferenceStoreTest, ValuesSurviveReopen) {
     EXPECT_FALSE(store.HasKey("empty"));
 }
 
-TEST(PreferenceStoreTest, EverySetIsDurableWhenItReturns) {
-    // A child process writes keys and reports each one after SetString returns; it is killed
-    // with SIGKILL (no destructor, no close, no Save) while it is still writing.
+TEST(PreferenceStoreTest, EverySetSurvivesAKilledProcess) {
+    // A child process makes a fresh store, writes keys and reports each one after SetString
+    // returns; it is killed with SIGKILL (no destructor, no close, no Save) while it is still
+    // writing.
     VelmTest::TempFolder folder;
     const auto path = folder / "prefs.sqlite";
     int pipeEnds[2];
@@ -93,6 +94,26 @@ TEST(PreferenceStoreTest, EverySetIsDurableWhenItReturns) {
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
     EXPECT_FALSE(FileSystem::Exists(PreferenceStore::CorruptPath(path)));
     for (int i = 0; i <= last; ++i) ASSERT_EQ(store.GetString(Key(i)), Value(i)) << "key " << i;
+}
+
+// Changes reach the main file (synced) on Save; until then they live in the write-ahead log. A copy
+// of the main file alone shows what a crash of the device could keep at worst.
+TEST(PreferenceStoreTest, SaveCarriesEveryChangeIntoTheFileItself) {
+    VelmTest::TempFolder folder;
+    const auto path = folder / "prefs.sqlite";
+    const auto fileAlone = [&](const std::string& name) {
+        std::filesystem::copy_file(path, folder / name);
+        return PreferenceStore(folder / name).GetString("QUILLMOOR_PLAYER_DATA", "none");
+    };
+    PreferenceStore store(path);
+    ASSERT_TRUE(store.IsPersistent());
+    ASSERT_TRUE(store.SetString("QUILLMOOR_PLAYER_DATA", "{\"TotalCoins\":500}"));
+    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(store.SetString("QUILLMOOR_PLAYER_DATA", "{\"TotalCoins\":510}"));
+    EXPECT_EQ(fileAlone("before.sqlite"), "{\"TotalCoins\":500}") << "the change is still in the log only";
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(fileAlone("after.sqlite"), "{\"TotalCoins\":510}");
+    EXPECT_EQ(store.GetString("QUILLMOOR_PLAYER_DATA"), "{\"TotalCoins\":510}");
 }
 
 TEST(PreferenceStoreTest, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
