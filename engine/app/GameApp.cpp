@@ -1,6 +1,9 @@
 #include "engine/app/GameApp.h"
 
 #include <SDL2/SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -52,6 +55,12 @@ void GameApp::Start() {
         return;
     }
     current = this;
+#ifdef __GLIBC__
+    // Pictures are read whole and let go once shrunk to their drawn size: a fixed threshold keeps
+    // such large blocks mapped on their own, so that freeing them gives the memory back. glibc's
+    // own threshold rises to the largest block freed, after which they stay in the heap.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     if (options_.headless && options_.frames < 1 && options_.events.empty()) options_.frames = 600;
     if (!options_.dataDir.empty()) Application::SetPersistentDataPath(options_.dataDir);
     Log::SetFile(Application::PersistentDataPath() / "quillmoor.log");

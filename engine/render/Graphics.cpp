@@ -133,6 +133,8 @@ void Graphics::Attach(Engine& engine) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_->Native(), &w, &h);
         Screen::SetSize(w, h);
+        // Pictures let go of their whole pixels a while after their size settled, drawn or not.
+        Texture::Tick(engine_->GetClock().FrameCount());
     });
     endOfFrameSlot_ = engine.EndOfFrame().Connect([this] { EndOfFrame(); });
 }
@@ -176,6 +178,24 @@ void Graphics::DrawFrame() {
     if (!Ok()) return;
     Renderer& r = *renderer_;
     r.BeginFrame();
+    // The pictures a frame shows for the first time are read side by side on worker threads
+    // while the frame is laid out, and the frame is then drawn again with all of them: the
+    // first screen waits for its largest picture, not for the sum of them.
+    Texture::DeferDecodes(true);
+    DrawScene(r);
+    Texture::DeferDecodes(false);
+    if (Texture::DeferredDecodes() > 0) {
+        r.DiscardFrame();
+        DrawScene(r);
+    }
+    // What the overlays' layout settled while drawing is in this picture already.
+    VisibleChanges::Clear();
+    if (r.CopiesPending()) VisibleChanges::Mark();
+    Texture::ReleaseUploadedPixels(r.FrameIndex());
+    ++framesDrawn_;
+}
+
+void Graphics::DrawScene(Renderer& r) {
     Screen::SetSize(r.Width(), r.Height());
     const auto& all = Camera::AllCameras();
     cameras_.assign(all.begin(), all.end());
@@ -186,11 +206,6 @@ void Graphics::DrawFrame() {
     if (cameras_.empty()) r.Clear(Color::Black());
     for (const Camera* camera : cameras_) DrawCamera(*camera);
     ScreenOverlays::DrawAll(r);
-    // What the overlays' layout settled while drawing is in this picture already.
-    VisibleChanges::Clear();
-    if (r.CopiesPending()) VisibleChanges::Mark();
-    Texture::ReleaseUploadedPixels(r.FrameIndex());
-    ++framesDrawn_;
 }
 
 void Graphics::DrawCamera(const Camera& camera) {

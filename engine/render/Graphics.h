@@ -93,6 +93,8 @@ private:
         std::uint64_t creation;
         WorldRenderer* renderer;
     };
+    // Every camera's view and the overlays, into the frame begun.
+    void DrawScene(Renderer& r);
     void DrawCamera(const Camera& camera);
     SDL_Renderer* CreateRenderer();
     void EndOfFrame();

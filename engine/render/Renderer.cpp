@@ -23,6 +23,30 @@ SDL_Rect SourceRect(Rect r) {
     return {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)), static_cast<int>(std::lround(r.width)),
             static_cast<int>(std::lround(r.height))};
 }
+
+// A source rectangle in the picture's own pixels as a rectangle of the pixels it holds, which
+// may be fewer (a picture kept at its drawn size).
+SDL_Rect HeldRect(const Texture& t, Rect r) {
+    if (t.PixelWidth() == t.Width() && t.PixelHeight() == t.Height()) return SourceRect(r);
+    const float sx = static_cast<float>(t.PixelWidth()) / static_cast<float>(t.Width());
+    const float sy = static_cast<float>(t.PixelHeight()) / static_cast<float>(t.Height());
+    const int x0 = static_cast<int>(std::lround(r.x * sx)), x1 = static_cast<int>(std::lround(r.XMax() * sx));
+    const int y0 = static_cast<int>(std::lround(r.y * sy)), y1 = static_cast<int>(std::lround(r.YMax() * sy));
+    return {x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+}
+
+// The pixels of the whole picture that drawing its `source` part into w x h screen pixels needs.
+void Needed(const Texture& t, Rect source, float w, float h, int& width, int& height) {
+    if (source.width <= 0 || source.height <= 0) {
+        width = t.Width();
+        height = t.Height();
+        return;
+    }
+    // A hair under a whole pixel is rounding, not a pixel more.
+    width = static_cast<int>(std::ceil(static_cast<float>(t.Width()) * w / source.width - 1e-3f));
+    height = static_cast<int>(std::ceil(static_cast<float>(t.Height()) * h / source.height - 1e-3f));
+}
+
 }  // namespace
 
 namespace {
@@ -84,6 +108,24 @@ void Renderer::BeginFrame() {
     SDL_GetRendererOutputSize(renderer_, &width_, &height_);
     if (width_ != oldWidth || height_ != oldHeight) previousValid_ = false;
     ++frame_;
+    again_ = false;
+    stats_ = {};
+    copiesPending_ = false;
+    lastTexture_ = 0;
+    clips_.clear();
+    clippedOut_ = false;
+}
+
+void Renderer::DiscardFrame() {
+    again_ = true;
+    commands_.clear();
+    vertices_.clear();
+    indices_.clear();
+    if (!software_) {
+        // Drawn already: cleared, so that nothing of it shows under the frame drawn again.
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     stats_ = {};
     copiesPending_ = false;
     lastTexture_ = 0;
@@ -324,12 +366,13 @@ void Renderer::Snap(float& x, float& y, float& w, float& h) const {
     y = y0;
 }
 
-void Renderer::CopyUpright(Texture& texture, SDL_Texture* native, const SDL_Rect& src, const SDL_FRect& dst, Color tint) {
+void Renderer::CopyUpright(Texture& texture, SDL_Texture* native, Rect source, const SDL_FRect& dst, Color tint) {
+    const SDL_Rect src = HeldRect(texture, source);
     const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
     const SDL_Color c = ToSdl(tint);
     const std::uint32_t tint32 = (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) | (std::uint32_t(c.b) << 8) | c.a;
     if (software_ && (w != src.w || h != src.h || tint32 != 0xffffffffu)) {
-        if (SDL_Texture* variant = texture.NativeVariant(src.x, src.y, src.w, src.h, w, h, tint32, frame_, steadyAtOnce_)) {
+        if (SDL_Texture* variant = texture.NativeVariant(src.x, src.y, src.w, src.h, w, h, tint32, frame_, steadyAtOnce_, again_)) {
             Command command;
             command.kind = Command::Kind::Copy;
             command.texture = variant;
@@ -348,9 +391,7 @@ void Renderer::CopyUpright(Texture& texture, SDL_Texture* native, const SDL_Rect
             // SDL would stretch and tint into a temporary picture on every call; triangles need
             // none, and for a picture this small they cost less than that copy.
             const Vector2 px[4] = {{dst.x, dst.y + dst.h}, {dst.x + dst.w, dst.y + dst.h}, {dst.x + dst.w, dst.y}, {dst.x, dst.y}};
-            DrawTexturedQuadPixels(texture, {static_cast<float>(src.x), static_cast<float>(src.y), static_cast<float>(src.w),
-                                             static_cast<float>(src.h)},
-                                   px, tint);
+            DrawTexturedQuadPixels(texture, source, px, tint);
             ++stats_.copies;
             return;
         }
@@ -367,8 +408,11 @@ void Renderer::CopyUpright(Texture& texture, SDL_Texture* native, const SDL_Rect
     ++stats_.copies;
 }
 
-SDL_Texture* Renderer::PrepareTexture(Texture& texture, Color tint, bool turned) {
-    SDL_Texture* native = turned && software_ ? texture.NativeNearest() : texture.Native();
+SDL_Texture* Renderer::PrepareTexture(Texture& texture, Color tint, int width, int height, bool turned) {
+    bool pending = false;
+    SDL_Texture* native = texture.NativeFor(width, height, frame_, steadyAtOnce_, turned && software_, pending);
+    // A larger copy of the picture is read once it is asked for on the next frame too.
+    if (pending) copiesPending_ = true;
     if (!native) return nullptr;
     const SDL_Color c = ToSdl(tint);
     // White keeps SDL on its unmodulated blitters, which are much faster in software.
@@ -382,6 +426,11 @@ SDL_Texture* Renderer::PrepareTexture(Texture& texture, Color tint, bool turned)
 }
 
 void Renderer::DrawTexture(Texture& texture, Rect source, Rect screen, Color tint, bool flipX, bool flipY) {
+    DrawTextureNeeding(texture, source, screen, tint, flipX, flipY, 0, 0);
+}
+
+void Renderer::DrawTextureNeeding(Texture& texture, Rect source, Rect screen, Color tint, bool flipX, bool flipY, int neededWidth,
+                                  int neededHeight) {
     if (clippedOut_ || tint.a <= 0) return;
     if (screen.width < 0) {
         screen.x += screen.width;
@@ -406,9 +455,11 @@ void Renderer::DrawTexture(Texture& texture, Rect source, Rect screen, Color tin
         ++stats_.rotated;
         return;
     }
-    SDL_Texture* native = PrepareTexture(texture, tint);
+    int width = neededWidth, height = neededHeight;
+    if (width <= 0 || height <= 0) Needed(texture, source, dst.w, dst.h, width, height);
+    SDL_Texture* native = PrepareTexture(texture, tint, width, height);
     if (!native) return;
-    CopyUpright(texture, native, SourceRect(source), dst, tint);
+    CopyUpright(texture, native, source, dst, tint);
 }
 
 void Renderer::DrawTextureRotated(Texture& texture, Rect source, Rect screen, float degrees, Color tint) {
@@ -470,7 +521,6 @@ void Renderer::DrawQuadPixels(Texture* texture, Rect source, const Vector2 px[4]
             return;
         }
     } else if (rectangle) {
-        const SDL_Rect src = SourceRect(source);
         if (std::fabs(e1.y) <= 1e-3f * len1 && std::fabs(e2.x) <= 1e-3f * len2) {
             const bool flipX = e1.x < 0;
             const bool flipY = e2.y > 0;  // the picture's top points down the screen
@@ -482,9 +532,11 @@ void Renderer::DrawQuadPixels(Texture* texture, Rect source, const Vector2 px[4]
             SDL_FRect dst{minX, minY, maxX - minX, maxY - minY};
             Snap(dst.x, dst.y, dst.w, dst.h);
             if (dst.w <= 0 || dst.h <= 0) return;
-            SDL_Texture* native = PrepareTexture(*texture, tint);
+            int width = 0, height = 0;
+            Needed(*texture, source, dst.w, dst.h, width, height);
+            SDL_Texture* native = PrepareTexture(*texture, tint, width, height);
             if (!native) return;
-            CopyUpright(*texture, native, src, dst, tint);
+            CopyUpright(*texture, native, source, dst, tint);
             return;
         }
         // Turned or mirrored: two textured triangles, which SDL draws without the temporary
@@ -529,8 +581,10 @@ void Renderer::DrawTexturedQuadPixels(Texture& texture, Rect source, const Vecto
 
 void Renderer::DrawGeometryPixels(Texture* texture, const Vector2* px, const Vector2* uv, int count, const int* indices,
                                   int indexCount, Color tint, bool turned) {
+    // Triangles sample the picture as SDL's rasteriser steps over it: a picture drawn this way
+    // is held whole, so that it shows the same pixels as ever.
     SDL_Texture* native = nullptr;
-    if (texture && !(native = PrepareTexture(*texture, Color::White(), turned))) return;
+    if (texture && !(native = PrepareTexture(*texture, Color::White(), texture->Width(), texture->Height(), turned))) return;
     Command command;
     command.kind = Command::Kind::Geometry;
     command.texture = native;
@@ -598,12 +652,16 @@ void Renderer::DrawSliced(const Sprite& sprite, Rect screen, Color tint, float b
     }
     float xs[4], ys[4], us[4], vs[4];
     SlicedGrid(sprite, screen, borderScale, xs, ys, us, vs);
+    // The parts cut the picture where its borders are: it is held whole, as its parts are
+    // stretched each their own way.
+    Texture& texture = sprite.GetTexture();
+    const int width = texture.Width(), height = texture.Height();
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             const Rect cell{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
             const Rect src{us[i], vs[j + 1], us[i + 1] - us[i], vs[j] - vs[j + 1]};
             if (cell.width <= 0 || cell.height <= 0 || src.width <= 0 || src.height <= 0) continue;
-            DrawTexture(sprite.GetTexture(), src, cell, tint);
+            DrawTextureNeeding(texture, src, cell, tint, false, false, width, height);
         }
 }
 
@@ -647,7 +705,10 @@ void Renderer::DrawSliced(const Sprite& sprite, Rect local, const Matrix4& m, Co
 void Renderer::DrawGeometry(Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices) {
     if (clippedOut_ || vertices.empty() || indices.empty()) return;
     SDL_Texture* native = nullptr;
-    if (texture && !(native = PrepareTexture(*texture, Color::White()))) return;
+    if (texture) {
+        const int width = texture->Width(), height = texture->Height();
+        if (!(native = PrepareTexture(*texture, Color::White(), width, height))) return;
+    }
     Command command;
     command.kind = Command::Kind::Geometry;
     command.texture = native;

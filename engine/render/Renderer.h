@@ -67,6 +67,8 @@ public:
     int Height() const { return height_; }
 
     void BeginFrame();
+    // Forgets the draws made since BeginFrame, for a frame that is drawn again at once.
+    void DiscardFrame();
     void Clear(Color color);
     void FillRect(Rect screen, Color color);
 
@@ -143,11 +145,17 @@ private:
     // Top-left pixel conversion of screen points.
     float FlipY(float screenY) const { return static_cast<float>(height_) - screenY; }
     // The SDL texture to draw with, its colour and alpha modulation set; null without one.
-    SDL_Texture* PrepareTexture(Texture& texture, Color tint, bool turned = false);
+    // width x height: the pixels of the whole picture this draw needs (pictures read from a file
+    // are held at the size their draws need).
+    SDL_Texture* PrepareTexture(Texture& texture, Color tint, int width, int height, bool turned = false);
     // The software renderer truncates float rectangles; rounding both edges instead keeps
     // unscaled pictures on SDL's fast unscaled blit and adjacent pieces without gaps.
     void Snap(float& x, float& y, float& w, float& h) const;
-    void CopyUpright(Texture& texture, SDL_Texture* native, const SDL_Rect& src, const SDL_FRect& dst, Color tint);
+    void CopyUpright(Texture& texture, SDL_Texture* native, Rect source, const SDL_FRect& dst, Color tint);
+    // DrawTexture for a draw that needs neededWidth x neededHeight pixels of the whole picture
+    // (0: what this draw itself needs).
+    void DrawTextureNeeding(Texture& texture, Rect source, Rect screen, Color tint, bool flipX, bool flipY, int neededWidth,
+                            int neededHeight);
     void DrawQuadPixels(Texture* texture, Rect source, const Vector2 px[4], Color tint);
     void DrawGeometryPixels(Texture* texture, const Vector2* px, const Vector2* uv, int count, const int* indices,
                             int indexCount, Color tint, bool turned = false);
@@ -178,6 +186,7 @@ private:
     bool clippedOut_ = false;
     bool steadyAtOnce_ = false;
     bool copiesPending_ = false;
+    bool again_ = false;  // the frame is drawn a second time (DiscardFrame)
     // Pictures up to this many drawn pixels are stretched by triangles while they have no copy.
     static constexpr int kSmallPicture = 64 * 64;
     std::uint64_t frame_ = 0;

@@ -3,6 +3,9 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -20,37 +23,18 @@ std::uint32_t nextTextureId = 1;
 // copy asked for on the next frame).
 std::vector<Texture*> uploadedFromFile;
 
-SDL_Surface* ToArgb(SDL_Surface* surface) {
-    if (!surface) return nullptr;
-    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) return surface;
-    if (surface->format->format == SDL_PIXELFORMAT_ABGR8888) {
-        // What PNG pictures decode to: only red and blue trade places, several times faster
-        // done here than by SDL's general conversion.
-        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (out) {
-            SDL_LockSurface(surface);
-            for (int y = 0; y < surface->h; ++y) {
-                const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
-                auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) + y * out->pitch);
-                for (int x = 0; x < surface->w; ++x) {
-                    const std::uint32_t v = from[x];
-                    to[x] = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
-                }
-            }
-            SDL_UnlockSurface(surface);
-            SDL_FreeSurface(surface);
-            return out;
-        }
-    }
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(surface);
-    return converted;
-}
+bool deferDecodes = false;
+int deferredDecodes = 0;
+// Pictures keeping their whole pixels while their drawn size settles, and the tick they count in.
+std::vector<Texture*> keepingWhole;
+std::uint64_t currentTick = 0;
+
+SDL_Surface* ToArgb(SDL_Surface* surface) { return PictureDecoder::ToArgb(surface); }
 }  // namespace
 
 Texture::Texture(SDL_Surface* surface) : surface_(surface), id_(nextTextureId++) {
-    width_ = surface_->w;
-    height_ = surface_->h;
+    width_ = pixelWidth_ = surface_->w;
+    height_ = pixelHeight_ = surface_->h;
 }
 
 Texture::Texture(std::filesystem::path file, int width, int height)
@@ -59,6 +43,7 @@ Texture::Texture(std::filesystem::path file, int width, int height)
 Texture::~Texture() {
     if (queuedForRelease_) std::erase(uploadedFromFile, this);
     Release();
+    DropWhole(true);
     if (surface_) SDL_FreeSurface(surface_);
 }
 
@@ -111,27 +96,159 @@ std::shared_ptr<Texture> Texture::Load(const std::filesystem::path& path) {
     return FromSurface(surface);
 }
 
-SDL_Surface* Texture::Surface() {
+SDL_Surface* Texture::Surface() { return Pixels(0, 0); }
+
+SDL_Surface* Texture::Pixels(int width, int height) {
     if (surface_ || file_.empty()) return surface_;
-    SDL_Surface* read = ToArgb(IMG_Load(file_.string().c_str()));
-    if (!read) {
-        Log::Error("Cannot read the picture " + file_.string() + ": " + IMG_GetError());
-        file_.clear();  // reported once; the picture draws as nothing from now on
-        return nullptr;
+    if (pixelWidth_ > 0) {
+        width = pixelWidth_;
+        height = pixelHeight_;
+    } else if (width <= 0 || height <= 0) {
+        width = width_;
+        height = height_;
     }
-    if (read->w != width_ || read->h != height_) {
-        Log::Error("The picture " + file_.string() + " changed its size while the game ran");
-        SDL_FreeSurface(read);
-        file_.clear();
-        return nullptr;
+    width = std::clamp(width, 1, width_);
+    height = std::clamp(height, 1, height_);
+    if (decoding_) {
+        SDL_Surface *held = nullptr, *whole = nullptr;
+        std::string error;
+        const bool ok = PictureDecoder::Take(*decoding_, held, whole, error);
+        decoding_.reset();
+        if (!ok) {
+            Log::Error(error);
+            file_.clear();  // reported once; the picture draws as nothing from now on
+            return nullptr;
+        }
+        if (whole) KeepWhole(whole);
+        surface_ = held;
+    } else {
+        SDL_Surface* whole = Whole();
+        if (!whole) return nullptr;
+        if (width == width_ && height == height_) {
+            // Held whole: the pixels kept for stretching are these.
+            if (whole == source_) DropWhole(false);
+            surface_ = whole;
+        } else if (!(surface_ = PictureDecoder::Shrink(whole, width, height))) {
+            Log::Error("Cannot shrink the picture " + file_.string() + ": " + SDL_GetError());
+            return nullptr;
+        }
     }
-    surface_ = read;
+    pixelWidth_ = surface_->w;
+    pixelHeight_ = surface_->h;
     return surface_;
 }
 
+SDL_Surface* Texture::Whole() {
+    if (source_) {
+        sourceUsed_ = currentTick;
+        return source_;
+    }
+    if (surface_ && pixelWidth_ == width_ && pixelHeight_ == height_) return surface_;
+    std::string error;
+    SDL_Surface* read = PictureDecoder::Read(file_, width_, height_, error);
+    if (!read) {
+        Log::Error(error);
+        file_.clear();  // reported once; the picture draws as nothing from now on
+        return nullptr;
+    }
+    KeepWhole(read);
+    return read;
+}
+
+void Texture::KeepWhole(SDL_Surface* whole) {
+    if (source_) DropWhole(true);
+    source_ = whole;
+    sourceUsed_ = currentTick;
+    keepingWhole.push_back(this);
+}
+
+void Texture::DropWhole(bool free) {
+    if (!source_) return;
+    if (free) SDL_FreeSurface(source_);
+    source_ = nullptr;
+    std::erase(keepingWhole, this);
+}
+
+void Texture::Tick(std::uint64_t tick) {
+    currentTick = tick;
+    for (std::size_t i = keepingWhole.size(); i-- > 0;) {
+        Texture* t = keepingWhole[i];
+        if (t->sourceUsed_ + kSettleTicks < tick) t->DropWhole(true);
+    }
+}
+
+int Texture::PicturesKeptWhole() { return static_cast<int>(keepingWhole.size()); }
+
+void Texture::DeferDecodes(bool on) {
+    deferDecodes = on;
+    if (on) deferredDecodes = 0;
+}
+
+int Texture::DeferredDecodes() { return deferredDecodes; }
+
+SDL_Texture* Texture::NativeFor(int width, int height, std::uint64_t frame, bool atOnce, bool nearest, bool& pending) {
+    if (!file_.empty()) {
+        width = std::clamp(width, 1, width_);
+        height = std::clamp(height, 1, height_);
+        if (!surface_ && pixelWidth_ == 0) {
+            if (deferDecodes) {
+                if (!decoding_) {
+                    decoding_ = PictureDecoder::ReadLater(file_, width_, height_, width, height);
+                    ++deferredDecodes;
+                }
+                return nullptr;
+            }
+            Pixels(width, height);
+        } else if (width > pixelWidth_ + 1 || height > pixelHeight_ + 1) {
+            // A pixel more is rounding, not a larger picture.
+            Grow(width, height, frame, atOnce, pending);
+        }
+    }
+    return nearest ? NativeNearest() : Native();
+}
+
+void Texture::Grow(int width, int height, std::uint64_t frame, bool atOnce, bool& pending) {
+    // While the whole pixels are still kept a larger copy costs a stretch: made at once, so that
+    // a picture growing in is sharp all the way. Otherwise the file is read again only for a
+    // size asked for on two frames in a row: one on its way elsewhere would be read every frame.
+    const bool same = std::abs(width - growWidth_) <= 1 && std::abs(height - growHeight_) <= 1;
+    if (!source_ && !atOnce && !(same && frame == growFrame_ + 1)) {
+        if (!same || frame != growFrame_) {
+            growWidth_ = width;
+            growHeight_ = height;
+            growFrame_ = frame;
+        }
+        pending = true;
+        return;
+    }
+    const int newWidth = std::max(width, pixelWidth_), newHeight = std::max(height, pixelHeight_);
+    Release();
+    if (surface_) SDL_FreeSurface(surface_);
+    if (queuedForRelease_) {
+        std::erase(uploadedFromFile, this);
+        queuedForRelease_ = false;
+    }
+    surface_ = nullptr;
+    pixelWidth_ = pixelHeight_ = 0;
+    growFrame_ = 0;
+    Pixels(newWidth, newHeight);
+    VisibleChanges::Mark();
+}
+
 void Texture::Update(const std::uint8_t* rgba) {
-    if (!rgba || !Surface()) return;
-    file_.clear();  // the pixels are this picture's own now
+    if (!rgba) return;
+    if (!file_.empty()) {
+        // Every pixel is replaced: nothing of the file is needed, and what is held may be smaller.
+        if (surface_) SDL_FreeSurface(surface_);
+        DropWhole(true);
+        decoding_.reset();
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface_) return;
+        pixelWidth_ = width_;
+        pixelHeight_ = height_;
+        file_.clear();  // the pixels are this picture's own now
+    }
+    if (!surface_) return;
     SDL_LockSurface(surface_);
     for (int y = 0; y < height_; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface_->pixels) + y * surface_->pitch);
@@ -200,16 +317,16 @@ SDL_Texture* Texture::NativeNearest() {
 }
 
 SDL_Texture* Texture::NativeVariant(int x, int y, int w, int h, int width, int height, std::uint32_t tint,
-                                    std::uint64_t frame, bool atOnce) {
+                                    std::uint64_t frame, bool atOnce, bool again) {
     constexpr std::size_t kKept = 16;
     if (!Native() || width <= 0 || height <= 0 || w <= 0 || h <= 0) return nullptr;
-    if (x < 0 || y < 0 || x + w > width_ || y + h > height_) return nullptr;
+    if (x < 0 || y < 0 || x + w > pixelWidth_ || y + h > pixelHeight_) return nullptr;
     // Pictures larger than the screen are not worth a copy of their own.
     if (static_cast<long>(width) * height > 4l * 1024 * 1024) return nullptr;
     for (Scaled& s : scaled_) {
         if (s.x != x || s.y != y || s.w != w || s.h != h || s.width != width || s.height != height || s.tint != tint) continue;
         if (!s.texture) {
-            if (frame > s.lastFrame + 1 && !atOnce) {
+            if (!atOnce && (frame > s.lastFrame + 1 || (again && frame == s.lastFrame))) {
                 s.lastFrame = frame;
                 return nullptr;
             }
@@ -263,17 +380,20 @@ void Texture::ReleaseUploadedPixels(std::uint64_t frame) {
 }
 
 SDL_Texture* Texture::MakeVariant(int x, int y, int w, int h, int width, int height, std::uint32_t tint) {
-    if (!Surface()) return nullptr;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) return nullptr;
-    const SDL_Rect from{x, y, w, h};
+    const bool whole = x == 0 && y == 0 && w == pixelWidth_ && h == pixelHeight_;
+    SDL_Surface* out = nullptr;
     bool ok;
-    if (w == width && h == height) {
-        SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
-        ok = SDL_BlitSurface(surface_, &from, out, nullptr) == 0;
-        SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_BLEND);
+    if (!file_.empty() && whole && (width != w || height != h) && width <= width_ && height <= height_) {
+        // Another size of a picture held at its drawn size comes from the whole pixels (read
+        // again when they went): the same pixels as a picture held at that size.
+        SDL_Surface* all = Whole();
+        if (!all || !(out = PictureDecoder::Shrink(all, width, height))) return nullptr;
+        ok = true;
     } else {
-        ok = SDL_SoftStretchLinear(surface_, &from, out, nullptr) == 0;
+        if (!Surface()) return nullptr;
+        out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!out) return nullptr;
+        ok = Stretch(x, y, w, h, out);
     }
     const std::uint32_t tr = tint >> 24, tg = (tint >> 16) & 0xff, tb = (tint >> 8) & 0xff, ta = tint & 0xff;
     if (ok && tint != 0xffffffffu) {
@@ -290,6 +410,19 @@ SDL_Texture* Texture::MakeVariant(int x, int y, int w, int h, int width, int hei
     SDL_Texture* texture = ok ? Upload(*Renderer::Active(), out, SDL_ScaleModeNearest) : nullptr;
     SDL_FreeSurface(out);
     return texture;
+}
+
+bool Texture::Stretch(int x, int y, int w, int h, SDL_Surface* out) {
+    const SDL_Rect from{x, y, w, h};
+    bool ok;
+    if (w == out->w && h == out->h) {
+        SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+        ok = SDL_BlitSurface(surface_, &from, out, nullptr) == 0;
+        SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_BLEND);
+    } else {
+        ok = SDL_SoftStretchLinear(surface_, &from, out, nullptr) == 0;
+    }
+    return ok;
 }
 
 }  // namespace Velm

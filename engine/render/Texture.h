@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/PictureDecoder.h"
+
 struct SDL_Surface;
 struct SDL_Texture;
 
@@ -12,9 +14,12 @@ namespace Velm {
 
 // Pixels kept in memory as a surface, uploaded to the active renderer on first draw. Keeping the
 // surface lets pictures load before any window exists (tests, tools) and survive a renderer
-// being replaced. A PNG picture loaded from a file is read only when first needed (its size
-// comes from its header), and its pixels are let go once they are on the renderer: they can be
-// read again from the file, so a picture never drawn costs nothing and a drawn one is held once.
+// being replaced. A PNG picture loaded from a file is read only when first drawn (its size comes
+// from its header), and is kept at the size that draw needs: a 1080 x 1920 background drawn into
+// a 540 x 960 window holds a quarter of its pixels. Its pixels are let go once they are on the
+// renderer: they can be read again from the file, so a picture never drawn costs nothing and a
+// drawn one is held once, at its drawn size. Sizes, source rectangles and texture coordinates
+// stay those of the file (Width, Height); only PixelWidth and PixelHeight tell what is held.
 class Texture {
 public:
     // Takes ownership of the surface; it is converted to 32-bit ARGB.
@@ -32,6 +37,12 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // The size of the pixels held: the file's size shrunk to its drawn size, or Width x Height
+    // for pictures made in memory; 0 while a file's pixels were never read.
+    int PixelWidth() const { return pixelWidth_; }
+    int PixelHeight() const { return pixelHeight_; }
+    // Whether the pixels come from a file that is read when first needed.
+    bool FromFile() const { return !file_.empty(); }
     // Unique per texture; draw lists sort by it to batch draws of the same picture.
     std::uint32_t Id() const { return id_; }
     // Changes whenever a texture of this picture on the renderer is made anew or goes, so that a
@@ -43,18 +54,40 @@ public:
     bool PixelsLoaded() const { return surface_ != nullptr; }
     // The texture on the active renderer, created on first use; null when there is no renderer.
     SDL_Texture* Native();
+    // The texture for a draw that needs width x height pixels of the whole picture (nearest: the
+    // nearest-sampled one). A file picture never read is read at that size (at most its own); one
+    // held smaller is made again at the larger size: at once while its whole pixels are kept
+    // (see Tick) or with atOnce, else once a draw asks for that size on two frames in a row, and
+    // until then it draws stretched (pending then says that the next frame should be drawn).
+    // While decodes are deferred, a picture never read starts its decode on a worker thread and
+    // gives null this time.
+    SDL_Texture* NativeFor(int width, int height, std::uint64_t frame, bool atOnce, bool nearest, bool& pending);
+    // While on, pictures that a draw needs and that were never read are decoded side by side on
+    // worker threads, and those draws draw nothing; the frame is drawn again once they are read.
+    static void DeferDecodes(bool on);
+    // Decodes started on worker threads since decodes were last deferred.
+    static int DeferredDecodes();
+    // Counts the frames after which a picture read from a file lets go of its whole pixels: it
+    // keeps them while its drawn size settles (a picture growing in, other sizes of it asked
+    // for), so that each new size is a stretch and not a read of the file, and drops them once
+    // no draw needed them for kSettleTicks ticks. The app ticks once per frame.
+    static void Tick(std::uint64_t tick);
+    static constexpr std::uint64_t kSettleTicks = 30;
+    // How many pictures keep their whole pixels now.
+    static int PicturesKeptWhole();
     // The same pixels sampled nearest-neighbour: the software renderer turns pictures three
     // times faster that way, where smooth sampling would cost more than it shows.
     SDL_Texture* NativeNearest();
-    // For the software renderer: a part of the picture (source pixels x, y, w, h) smoothly
+    // For the software renderer: a part of the picture (held pixels x, y, w, h) smoothly
     // stretched to width x height and multiplied by a tint (RGBA, 0..255), once that variant is
     // asked for on two frames in a row (or twice in one). Drawn without modulation it takes
     // SDL's fast blitter, where a stretched or tinted draw would stretch into a fresh temporary
     // picture and blend pixel by pixel every time. Null while the variant is not steady yet; a
     // few are kept per picture, the least recently used go.
     // With atOnce the copy is made on the first request (a frame drawn on its own, a screenshot).
+    // again: the frame is being drawn a second time, and its requests were counted the first.
     SDL_Texture* NativeVariant(int x, int y, int w, int h, int width, int height, std::uint32_t tint, std::uint64_t frame,
-                               bool atOnce = false);
+                               bool atOnce = false, bool again = false);
     // Lets go of the memory copy of pictures read from a file once they are on the renderer;
     // the end of every drawn frame calls it.
     static void ReleaseUploadedPixels(std::uint64_t frame);
@@ -64,11 +97,23 @@ public:
 private:
     explicit Texture(SDL_Surface* surface);
     Texture(std::filesystem::path file, int width, int height);
+    // The pixels held, reading the file first when they are not in memory: at the size held, or
+    // at width x height when nothing was ever read (0: the file's own size).
+    SDL_Surface* Pixels(int width, int height);
+    // The file's pixels whole: kept ones, the held ones when held whole, or read (and kept).
+    SDL_Surface* Whole();
+    void KeepWhole(SDL_Surface* whole);
+    void DropWhole(bool free);
+    void Grow(int width, int height, std::uint64_t frame, bool atOnce, bool& pending);
     void Release();
     void KeepPixelsForNow();
     SDL_Texture* MakeVariant(int x, int y, int w, int h, int width, int height, std::uint32_t tint);
+    // The held pixels x, y, w, h copied or smoothly stretched into all of out.
+    bool Stretch(int x, int y, int w, int h, SDL_Surface* out);
 
     SDL_Surface* surface_ = nullptr;
+    SDL_Surface* source_ = nullptr;  // the file's pixels whole while the drawn size settles
+    std::uint64_t sourceUsed_ = 0;
     std::filesystem::path file_;  // where the pixels can be read again; empty when they cannot
     SDL_Texture* native_ = nullptr;
     SDL_Texture* nearest_ = nullptr;
@@ -82,6 +127,14 @@ private:
     std::uint64_t generation_ = 0;  // renderer generation that owns native_
     int width_ = 0;
     int height_ = 0;
+    int pixelWidth_ = 0;
+    int pixelHeight_ = 0;
+    // A decode on a worker thread, not taken yet.
+    std::shared_ptr<PictureDecoder::Job> decoding_;
+    // A larger size asked for, and on which frame: read at it once asked for again.
+    int growWidth_ = 0;
+    int growHeight_ = 0;
+    std::uint64_t growFrame_ = 0;
     std::uint32_t id_ = 0;
     bool queuedForRelease_ = false;
     std::uint32_t version_ = 0;

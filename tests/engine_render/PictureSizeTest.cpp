@@ -1,0 +1,143 @@
+// Pictures read from files are held at the size they are drawn, decoded side by side on worker
+// threads when a frame first shows them, and show the same pixels as a picture held whole.
+#include <fstream>
+
+#include "support/TempFolder.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/SpriteRenderer.h"
+#include "RenderTestSupport.h"
+
+using namespace Velm;
+using namespace Velm::Testing;
+
+namespace {
+
+constexpr int kWidth = 200, kHeight = 100;
+
+// One-pixel stripes of four colours with a vertical fade: shrinking it mixes neighbours, so any
+// other way of shrinking shows.
+Image Stripes() {
+    Image image(kWidth, kHeight);
+    const Color32 colours[4] = {Red, Green, Blue, White};
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Color32 c = colours[x % 4];
+            std::uint8_t* p = image.Data() + (y * kWidth + x) * 4;
+            p[0] = static_cast<std::uint8_t>(c.r * y / kHeight);
+            p[1] = c.g;
+            p[2] = static_cast<std::uint8_t>(c.b * (kHeight - y) / kHeight);
+            p[3] = 255;
+        }
+    return image;
+}
+
+struct PictureSize : RenderFixture {
+    VelmTest::TempFolder folder;
+    std::filesystem::path stripesFile = folder / "Stripes.png";
+
+    void SetUp() override {
+        RenderFixture::SetUp();
+        ASSERT_TRUE(Stripes().SavePng(stripesFile));
+    }
+    SpriteRenderer& Add(std::shared_ptr<Sprite> sprite, float x) {
+        GameObject& o = GameObject::Create("picture");
+        o.transform().SetPosition({x, 0, 0});
+        auto& r = o.AddComponent<SpriteRenderer>();
+        r.SetSprite(std::move(sprite));
+        return r;
+    }
+    // At 192 pixels per unit the 200 x 100 picture covers 100 x 50 screen pixels at scale 1.
+    std::shared_ptr<Sprite> FromFile() { return Sprite::Create(Texture::Load(stripesFile), {}, 192); }
+    std::shared_ptr<Sprite> InMemory() {
+        const Image stripes = Stripes();
+        return Sprite::Create(Texture::FromPixels(kWidth, kHeight, stripes.Data()), {}, 192);
+    }
+    // The screen pixels of a 100 x 50 picture centred at world x (96 pixels per unit).
+    static std::vector<Color32> Region(const Image& frame, float x, int w = 100, int h = 50) {
+        std::vector<Color32> pixels;
+        const int left = 270 + static_cast<int>(x * 96) - w / 2, top = 480 - h / 2;
+        for (int row = top; row < top + h; ++row)
+            for (int col = left; col < left + w; ++col) pixels.push_back(frame.GetPixel(col, row));
+        return pixels;
+    }
+};
+
+TEST_F(PictureSize, HeldAtItsDrawnSizeWithThePixelsOfAPictureHeldWhole) {
+    auto file = FromFile();
+    Add(file, -1.5f);
+    Add(InMemory(), 1.5f);
+    const Image frame = graphics.Capture();
+    EXPECT_EQ(file->GetTexture().PixelWidth(), 100);
+    EXPECT_EQ(file->GetTexture().PixelHeight(), 50);
+    EXPECT_EQ(file->GetTexture().Width(), kWidth) << "sizes stay the file's";
+    EXPECT_EQ(Region(frame, -1.5f), Region(frame, 1.5f));
+    EXPECT_NE(Region(frame, -1.5f)[0], Black);
+}
+
+TEST_F(PictureSize, GrowsSharpWhileSettlingAndLetsTheWholePixelsGo) {
+    auto file = FromFile();
+    SpriteRenderer& drawn = Add(file, -1.5f);
+    SpriteRenderer& reference = Add(InMemory(), 1.5f);
+    Texture& texture = file->GetTexture();
+    Texture::Tick(1000);
+    drawn.transform().SetLocalScale({0.5f, 0.5f, 1});
+    graphics.Capture();
+    EXPECT_EQ(texture.PixelWidth(), 50);
+    EXPECT_EQ(Texture::PicturesKeptWhole(), 1) << "kept while its size settles";
+    // Growing in: each larger size at once, from the pixels kept.
+    drawn.transform().SetLocalScale({1, 1, 1});
+    Image frame = graphics.Capture();
+    EXPECT_EQ(texture.PixelWidth(), 100);
+    EXPECT_EQ(Region(frame, -1.5f), Region(frame, 1.5f));
+
+    Texture::Tick(1000 + Texture::kSettleTicks);
+    EXPECT_EQ(Texture::PicturesKeptWhole(), 1);
+    Texture::Tick(1001 + Texture::kSettleTicks);
+    EXPECT_EQ(Texture::PicturesKeptWhole(), 0) << "settled: only the drawn size is held";
+
+    // Larger again once settled: read from the file for a size asked for two frames in a row.
+    drawn.transform().SetLocalScale({2, 2, 1});
+    reference.transform().SetLocalScale({2, 2, 1});
+    graphics.Capture();
+    EXPECT_EQ(texture.PixelWidth(), 100) << "one frame at a new size reads nothing";
+    frame = graphics.Capture();
+    EXPECT_EQ(texture.PixelWidth(), kWidth);
+    EXPECT_EQ(Region(frame, -1.5f, 200, 100), Region(frame, 1.5f, 200, 100));
+}
+
+TEST_F(PictureSize, AFramesNewPicturesDecodeSideBySideAndABrokenOneDrawsNothing) {
+    // A PNG whose header is whole and whose pixels are cut off.
+    std::string bytes;
+    {
+        std::ifstream in(stripesFile, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto broken = folder / "Broken.png";
+    std::ofstream(broken, std::ios::binary) << bytes.substr(0, 60);
+    auto brokenSprite = Sprite::Create(Texture::Load(broken), {}, 192);
+    ASSERT_NE(brokenSprite, nullptr) << "its size comes from the header";
+
+    std::vector<std::shared_ptr<Sprite>> sprites;
+    for (float x : {-1.5f, 0.0f, 1.5f}) Add(sprites.emplace_back(FromFile()), x).transform().SetPosition({x, 1.5f, 0});
+    Add(brokenSprite, 0);
+    Add(InMemory(), 1.5f);
+    LogCapture log;
+    const Image frame = graphics.Capture();
+    EXPECT_EQ(Texture::DeferredDecodes(), 4);
+    for (const auto& s : sprites) EXPECT_EQ(s->GetTexture().PixelWidth(), 100);
+    const std::vector<Color32> reference = Region(frame, 1.5f);
+    for (float x : {-1.5f, 0.0f, 1.5f}) {
+        std::vector<Color32> shown;
+        const int left = 270 + static_cast<int>(x * 96) - 50, top = 480 - 144 - 25;
+        for (int row = top; row < top + 50; ++row)
+            for (int col = left; col < left + 100; ++col) shown.push_back(frame.GetPixel(col, row));
+        EXPECT_EQ(shown, reference) << "the picture at " << x;
+    }
+    EXPECT_EQ(Region(frame, 0)[0], Black) << "the broken picture draws nothing";
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    graphics.Capture();
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "reported once";
+}
+
+}  // namespace
