@@ -22,6 +22,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
 
 namespace Velm {
 
@@ -126,8 +127,10 @@ void GameApp::Start() {
     // a headless run only logs them.
     LocalNotifications::Open(g.title, options_.headless ? LocalNotifications::Delivery::LogOnly : LocalNotifications::Delivery::Desktop);
 
-    // Headless, nobody looks at a frame that is not saved.
+    // Headless, nobody looks at a frame that is not saved; in the window, the first frame of a
+    // scene should not wait for its backgrounds.
     graphics_->SetDrawOnRequestOnly(options_.headless);
+    Texture::SetReadLargePicturesAhead(!options_.headless);
     graphics_->AfterDraw().Connect([this](Renderer&) { SaveScreenshots(); });
     ok_ = true;
 }

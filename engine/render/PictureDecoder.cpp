@@ -46,6 +46,10 @@ public:
         done_ = true;
         doneChanged_.notify_all();
     }
+    bool Done() {
+        std::lock_guard lock(mutex_);
+        return done_;
+    }
     bool Take(SDL_Surface*& held, SDL_Surface*& whole, std::string& error) {
         std::unique_lock lock(mutex_);
         doneChanged_.wait(lock, [this] { return done_; });
@@ -187,5 +191,7 @@ std::shared_ptr<PictureDecoder::Job> PictureDecoder::ReadLater(std::filesystem::
 bool PictureDecoder::Take(Job& job, SDL_Surface*& held, SDL_Surface*& whole, std::string& error) {
     return job.Take(held, whole, error);
 }
+
+bool PictureDecoder::Done(Job& job) { return job.Done(); }
 
 }  // namespace Velm

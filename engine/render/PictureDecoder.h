@@ -28,6 +28,8 @@ public:
     // from (null when nothing was shrunk: `held` is the whole picture). False and a reason when
     // the file could not be read.
     static bool Take(Job& job, SDL_Surface*& held, SDL_Surface*& whole, std::string& error);
+    // Whether the job has ended (Take would not wait).
+    static bool Done(Job& job);
     // Converts a surface to ARGB8888, freeing the original; null when it cannot.
     static SDL_Surface* ToArgb(SDL_Surface* surface);
 };

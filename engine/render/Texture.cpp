@@ -28,6 +28,9 @@ int deferredDecodes = 0;
 // Pictures keeping their whole pixels while their drawn size settles, and the tick they count in.
 std::vector<Texture*> keepingWhole;
 std::uint64_t currentTick = 0;
+bool readAhead = false;
+// Large pictures read ahead of their first draw, not taken yet.
+std::vector<Texture*> readingAhead;
 
 SDL_Surface* ToArgb(SDL_Surface* surface) { return PictureDecoder::ToArgb(surface); }
 }  // namespace
@@ -41,6 +44,7 @@ Texture::Texture(std::filesystem::path file, int width, int height)
     : file_(std::move(file)), width_(width), height_(height), id_(nextTextureId++) {}
 
 Texture::~Texture() {
+    StopReadingAhead();
     if (queuedForRelease_) std::erase(uploadedFromFile, this);
     Release();
     DropWhole(true);
@@ -87,7 +91,15 @@ bool Texture::PngSize(const std::filesystem::path& path, int& width, int& height
 
 std::shared_ptr<Texture> Texture::Load(const std::filesystem::path& path) {
     int width = 0, height = 0;
-    if (PngSize(path, width, height)) return std::shared_ptr<Texture>(new Texture(path, width, height));
+    if (PngSize(path, width, height)) {
+        auto texture = std::shared_ptr<Texture>(new Texture(path, width, height));
+        if (readAhead && static_cast<long>(width) * height >= kLargePicture) {
+            texture->decoding_ = PictureDecoder::ReadLater(path, width, height, width, height);
+            texture->aheadSince_ = currentTick;
+            readingAhead.push_back(texture.get());
+        }
+        return texture;
+    }
     SDL_Surface* surface = IMG_Load(path.string().c_str());
     if (!surface) {
         Log::Error("Cannot read the picture " + path.string() + ": " + IMG_GetError());
@@ -113,14 +125,23 @@ SDL_Surface* Texture::Pixels(int width, int height) {
         SDL_Surface *held = nullptr, *whole = nullptr;
         std::string error;
         const bool ok = PictureDecoder::Take(*decoding_, held, whole, error);
-        decoding_.reset();
+        StopReadingAhead();
         if (!ok) {
             Log::Error(error);
             file_.clear();  // reported once; the picture draws as nothing from now on
             return nullptr;
         }
         if (whole) KeepWhole(whole);
-        surface_ = held;
+        if (held->w > width || held->h > height) {
+            // Read ahead of the draw, whole: shrunk now to what the draw needs.
+            if (!whole) KeepWhole(held);
+            if (!(surface_ = PictureDecoder::Shrink(source_, width, height))) {
+                Log::Error("Cannot shrink the picture " + file_.string() + ": " + SDL_GetError());
+                return nullptr;
+            }
+        } else {
+            surface_ = held;
+        }
     } else {
         SDL_Surface* whole = Whole();
         if (!whole) return nullptr;
@@ -169,8 +190,21 @@ void Texture::DropWhole(bool free) {
     std::erase(keepingWhole, this);
 }
 
+void Texture::StopReadingAhead() {
+    decoding_.reset();
+    std::erase(readingAhead, this);
+}
+
+void Texture::SetReadLargePicturesAhead(bool on) { readAhead = on; }
+
+int Texture::PicturesReadAhead() { return static_cast<int>(readingAhead.size()); }
+
 void Texture::Tick(std::uint64_t tick) {
     currentTick = tick;
+    for (std::size_t i = readingAhead.size(); i-- > 0;) {
+        Texture* t = readingAhead[i];
+        if (t->aheadSince_ + kAheadTicks < tick && t->decoding_ && PictureDecoder::Done(*t->decoding_)) t->StopReadingAhead();
+    }
     for (std::size_t i = keepingWhole.size(); i-- > 0;) {
         Texture* t = keepingWhole[i];
         if (t->sourceUsed_ + kSettleTicks < tick) t->DropWhole(true);
@@ -191,11 +225,10 @@ SDL_Texture* Texture::NativeFor(int width, int height, std::uint64_t frame, bool
         width = std::clamp(width, 1, width_);
         height = std::clamp(height, 1, height_);
         if (!surface_ && pixelWidth_ == 0) {
-            if (deferDecodes) {
-                if (!decoding_) {
-                    decoding_ = PictureDecoder::ReadLater(file_, width_, height_, width, height);
-                    ++deferredDecodes;
-                }
+            // A read begun ahead of this draw and done is taken at once.
+            if (deferDecodes && !(decoding_ && PictureDecoder::Done(*decoding_))) {
+                if (!decoding_) decoding_ = PictureDecoder::ReadLater(file_, width_, height_, width, height);
+                ++deferredDecodes;
                 return nullptr;
             }
             Pixels(width, height);
@@ -241,7 +274,7 @@ void Texture::Update(const std::uint8_t* rgba) {
         // Every pixel is replaced: nothing of the file is needed, and what is held may be smaller.
         if (surface_) SDL_FreeSurface(surface_);
         DropWhole(true);
-        decoding_.reset();
+        StopReadingAhead();
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!surface_) return;
         pixelWidth_ = width_;

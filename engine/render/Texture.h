@@ -75,6 +75,15 @@ public:
     static constexpr std::uint64_t kSettleTicks = 30;
     // How many pictures keep their whole pixels now.
     static int PicturesKeptWhole();
+    // With this on, loading a large picture (a background, a title) starts reading it on a worker
+    // thread at once, as a scene that loads it is about to show it: the first frame of that
+    // scene then waits for little or nothing. One not drawn within kAheadTicks ticks of the read
+    // lets go of it. Off by default: runs that draw nothing would read for nothing.
+    static void SetReadLargePicturesAhead(bool on);
+    static constexpr std::uint64_t kAheadTicks = 120;
+    // How many pictures have a read begun ahead of their first draw.
+    static int PicturesReadAhead();
+    static constexpr long kLargePicture = 512 * 512;
     // The same pixels sampled nearest-neighbour: the software renderer turns pictures three
     // times faster that way, where smooth sampling would cost more than it shows.
     SDL_Texture* NativeNearest();
@@ -104,6 +113,7 @@ private:
     SDL_Surface* Whole();
     void KeepWhole(SDL_Surface* whole);
     void DropWhole(bool free);
+    void StopReadingAhead();
     void Grow(int width, int height, std::uint64_t frame, bool atOnce, bool& pending);
     void Release();
     void KeepPixelsForNow();
@@ -114,6 +124,7 @@ private:
     SDL_Surface* surface_ = nullptr;
     SDL_Surface* source_ = nullptr;  // the file's pixels whole while the drawn size settles
     std::uint64_t sourceUsed_ = 0;
+    std::uint64_t aheadSince_ = 0;  // when a read ahead of any draw began
     std::filesystem::path file_;  // where the pixels can be read again; empty when they cannot
     SDL_Texture* native_ = nullptr;
     SDL_Texture* nearest_ = nullptr;

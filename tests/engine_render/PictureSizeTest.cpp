@@ -1,6 +1,8 @@
 // Pictures read from files are held at the size they are drawn, decoded side by side on worker
 // threads when a frame first shows them, and show the same pixels as a picture held whole.
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "support/TempFolder.h"
 #include "engine/core/Log.h"
@@ -138,6 +140,36 @@ TEST_F(PictureSize, AFramesNewPicturesDecodeSideBySideAndABrokenOneDrawsNothing)
     EXPECT_EQ(log.Count(LogLevel::Error), 1u);
     graphics.Capture();
     EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "reported once";
+}
+
+// Large pictures start reading when loaded, before any draw asks; one never drawn lets go.
+TEST_F(PictureSize, LargePicturesReadAheadOfTheirFirstDraw) {
+    Image large(600, 500);
+    for (int i = 0; i < 600 * 500; ++i) {
+        large.Data()[i * 4 + 1] = 255;
+        large.Data()[i * 4 + 3] = 255;
+    }
+    ASSERT_TRUE(large.SavePng(folder / "Large.png"));
+    Texture::Tick(2000);
+    Texture::SetReadLargePicturesAhead(true);
+    auto drawn = Sprite::Create(Texture::Load(folder / "Large.png"), {}, 600);
+    auto never = Texture::Load(folder / "Large.png");
+    auto small = Texture::Load(stripesFile);
+    Texture::SetReadLargePicturesAhead(false);
+    EXPECT_EQ(Texture::PicturesReadAhead(), 2) << "the small picture waits for its draw";
+    Add(drawn, 0);
+    const Image frame = graphics.Capture();
+    EXPECT_EQ(frame.AtScreenPoint(270, 480), Green);
+    EXPECT_EQ(drawn->GetTexture().PixelWidth(), 96) << "shrunk to its drawn size from the read ahead";
+    EXPECT_EQ(Texture::PicturesReadAhead(), 1);
+    Texture::Tick(2000 + Texture::kAheadTicks);
+    EXPECT_EQ(Texture::PicturesReadAhead(), 1) << "kept a while for its draw";
+    for (int i = 0; i < 2000 && Texture::PicturesReadAhead() > 0; ++i) {
+        Texture::Tick(2001 + Texture::kAheadTicks);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(Texture::PicturesReadAhead(), 0) << "not drawn in time: let go";
+    EXPECT_EQ(never->PixelWidth(), 0);
 }
 
 }  // namespace
