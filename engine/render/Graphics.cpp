@@ -192,6 +192,7 @@ void Graphics::DrawFrame() {
     VisibleChanges::Clear();
     if (r.CopiesPending()) VisibleChanges::Mark();
     Texture::ReleaseUploadedPixels(r.FrameIndex());
+    Texture::ReleaseUnused(r.FrameIndex());
     ++framesDrawn_;
 }
 

@@ -44,6 +44,8 @@ void ParticleSystem::Play() {
     emitting_ = true;
     cycleTime_ = 0;
     rateCarry_ = 0;
+    distanceCarry_ = 0;
+    lastPosition_ = transform().Position();
     delayLeft_ = std::max(0.0f, settings_.startDelay);
     if (delayLeft_ <= 0) EmitBursts(0, 0, true);
 }
@@ -102,9 +104,11 @@ void ParticleSystem::Update() {
         Play();
         return;
     }
-    // A live effect moves every frame it plays.
-    if (IsAlive()) VisibleChanges::Mark();
+    // Live particles move or die every frame (new ones mark the frame as they come); an effect
+    // with none alive, such as a trail standing still, leaves the frame as it was.
+    const bool hadParticles = count_ > 0;
     Simulate(Time::DeltaTime() * settings_.simulationSpeed);
+    if (hadParticles) VisibleChanges::Mark();
 }
 
 void ParticleSystem::Simulate(float dt) {
@@ -147,6 +151,14 @@ void ParticleSystem::Simulate(float dt) {
             const int fromRate = static_cast<int>(rateCarry_);
             rateCarry_ -= static_cast<float>(fromRate);
             Emit(fromRate);
+            if (s.rateOverDistance > 0) {
+                const Vector3 at = transform().Position();
+                distanceCarry_ += s.rateOverDistance * (at - lastPosition_).Length();
+                lastPosition_ = at;
+                const int fromDistance = static_cast<int>(distanceCarry_);
+                distanceCarry_ -= static_cast<float>(fromDistance);
+                Emit(fromDistance);
+            }
             if (to < duration) {
                 EmitBursts(from, to, false);
                 cycleTime_ = to;

@@ -30,6 +30,7 @@ struct ParticleSettings {
     bool playOnAwake = true;      // starts on its first frame each time the object becomes active
     float startDelay = 0;
     float rateOverTime = 0;       // particles per second while emitting
+    float rateOverDistance = 0;   // particles per world unit the object moves while emitting
     std::vector<ParticleBurst> bursts;
     FloatRange lifetime{1, 1};
     FloatRange speed{1, 1};
@@ -111,6 +112,8 @@ private:
     float cycleTime_ = 0;
     float delayLeft_ = 0;
     float rateCarry_ = 0;
+    float distanceCarry_ = 0;
+    Vector3 lastPosition_;  // where the object was when distance was last measured
     bool playing_ = false;
     bool emitting_ = false;
     bool pendingPlay_ = false;

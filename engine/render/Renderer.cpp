@@ -67,7 +67,7 @@ bool Overlaps(const int a[4], const int b[4]) { return a[0] < b[2] && b[0] < a[2
 // as new: far enough for a few draws coming or going, near enough to stay cheap.
 constexpr std::size_t kLookAhead = 48;
 // More separate rectangles than this are drawn as their union.
-constexpr std::size_t kMaxDamage = 12;
+constexpr std::size_t kMaxDamage = 64;
 
 }  // namespace
 
@@ -300,14 +300,29 @@ void Renderer::Flush() const {
         }
         damage_.push_back({box[0], box[1], box[2] - box[0], box[3] - box[1]});
         if (damage_.size() > kMaxDamage) {
-            int u[4] = {width_, height_, 0, 0};
-            for (const PixelRect& d : damage_) {
-                u[0] = std::min(u[0], d.x);
-                u[1] = std::min(u[1], d.y);
-                u[2] = std::max(u[2], d.x + d.w);
-                u[3] = std::max(u[3], d.y + d.h);
-            }
-            damage_.assign(1, PixelRect{u[0], u[1], u[2] - u[0], u[3] - u[1]});
+            // The two whose union adds the least area become one: small changes scattered over
+            // the screen (sparkles, particles) stay small instead of covering all between them.
+            std::size_t bestA = 0, bestB = 1;
+            std::int64_t bestGrowth = -1;
+            PixelRect bestUnion{};
+            for (std::size_t a = 0; a < damage_.size(); ++a)
+                for (std::size_t b = a + 1; b < damage_.size(); ++b) {
+                    const PixelRect& p = damage_[a];
+                    const PixelRect& q = damage_[b];
+                    const int x0 = std::min(p.x, q.x), y0 = std::min(p.y, q.y);
+                    const int x1 = std::max(p.x + p.w, q.x + q.w), y1 = std::max(p.y + p.h, q.y + q.h);
+                    const std::int64_t growth = static_cast<std::int64_t>(x1 - x0) * (y1 - y0) -
+                                                static_cast<std::int64_t>(p.w) * p.h - static_cast<std::int64_t>(q.w) * q.h;
+                    if (bestGrowth < 0 || growth < bestGrowth) {
+                        bestGrowth = growth;
+                        bestA = a;
+                        bestB = b;
+                        bestUnion = {x0, y0, x1 - x0, y1 - y0};
+                    }
+                }
+            damage_[bestA] = bestUnion;
+            damage_[bestB] = damage_.back();
+            damage_.pop_back();
         }
     };
     if (!whole) {
@@ -391,7 +406,7 @@ void Renderer::CopyUpright(Texture& texture, SDL_Texture* native, Rect source, c
             // SDL would stretch and tint into a temporary picture on every call; triangles need
             // none, and for a picture this small they cost less than that copy.
             const Vector2 px[4] = {{dst.x, dst.y + dst.h}, {dst.x + dst.w, dst.y + dst.h}, {dst.x + dst.w, dst.y}, {dst.x, dst.y}};
-            DrawTexturedQuadPixels(texture, source, px, tint);
+            DrawTexturedQuadPixels(texture, source, px, tint, false);
             ++stats_.copies;
             return;
         }
@@ -559,7 +574,7 @@ void Renderer::DrawQuadPixels(Texture* texture, Rect source, const Vector2 px[4]
     DrawGeometryPixels(texture, px, uv, 4, quadIndices, 6, tint);
 }
 
-void Renderer::DrawTexturedQuadPixels(Texture& texture, Rect source, const Vector2 px[4], Color tint) {
+void Renderer::DrawTexturedQuadPixels(Texture& texture, Rect source, const Vector2 px[4], Color tint, bool whole) {
     const float w = static_cast<float>(texture.Width()), h = static_cast<float>(texture.Height());
     const float u0 = source.x / w, u1 = source.XMax() / w, v0 = source.y / h, v1 = source.YMax() / h;
     const Vector2 uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
@@ -570,21 +585,26 @@ void Renderer::DrawTexturedQuadPixels(Texture& texture, Rect source, const Vecto
     if (software_ && axisAligned) {
         // One triangle per call: given both, SDL's software renderer takes a pair that lies along
         // the axes for a mirrored copy, which misplaces quarter turns and allocates per call.
-        DrawGeometryPixels(&texture, px, uv, 4, first, 3, tint, true);
-        DrawGeometryPixels(&texture, px, uv, 4, second, 3, tint, true);
+        DrawGeometryPixels(&texture, px, uv, 4, first, 3, tint, true, whole);
+        DrawGeometryPixels(&texture, px, uv, 4, second, 3, tint, true, whole);
         --stats_.geometry;
     } else {
-        DrawGeometryPixels(&texture, px, uv, 4, quad, 6, tint, true);
+        DrawGeometryPixels(&texture, px, uv, 4, quad, 6, tint, true, whole);
     }
     --stats_.geometry;  // counted by the caller as one turned picture
 }
 
 void Renderer::DrawGeometryPixels(Texture* texture, const Vector2* px, const Vector2* uv, int count, const int* indices,
-                                  int indexCount, Color tint, bool turned) {
+                                  int indexCount, Color tint, bool turned, bool whole) {
     // Triangles sample the picture as SDL's rasteriser steps over it: a picture drawn this way
-    // is held whole, so that it shows the same pixels as ever.
+    // is held whole, so that it shows the same pixels as ever; a stand-in for one frame (a
+    // stretched copy not made yet) takes the size held.
     SDL_Texture* native = nullptr;
-    if (texture && !(native = PrepareTexture(*texture, Color::White(), texture->Width(), texture->Height(), turned))) return;
+    if (texture) {
+        const bool held = !whole && texture->PixelWidth() > 0;
+        const int width = held ? texture->PixelWidth() : texture->Width(), height = held ? texture->PixelHeight() : texture->Height();
+        if (!(native = PrepareTexture(*texture, Color::White(), width, height, turned))) return;
+    }
     Command command;
     command.kind = Command::Kind::Geometry;
     command.texture = native;

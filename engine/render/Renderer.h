@@ -158,9 +158,10 @@ private:
                             int neededHeight);
     void DrawQuadPixels(Texture* texture, Rect source, const Vector2 px[4], Color tint);
     void DrawGeometryPixels(Texture* texture, const Vector2* px, const Vector2* uv, int count, const int* indices,
-                            int indexCount, Color tint, bool turned = false);
+                            int indexCount, Color tint, bool turned = false, bool whole = true);
     // A picture onto four pixel corners (its bottom-left, bottom-right, top-right, top-left).
-    void DrawTexturedQuadPixels(Texture& texture, Rect source, const Vector2 px[4], Color tint);
+    // whole: the picture is held whole for it (false: a stand-in draw takes the size held).
+    void DrawTexturedQuadPixels(Texture& texture, Rect source, const Vector2 px[4], Color tint, bool whole = true);
     void ApplyClip();
     void SlicedGrid(const Sprite& sprite, Rect local, float borderScale, float xs[4], float ys[4], float us[4],
                     float vs[4]) const;

@@ -31,6 +31,8 @@ std::uint64_t currentTick = 0;
 bool readAhead = false;
 // Large pictures read ahead of their first draw, not taken yet.
 std::vector<Texture*> readingAhead;
+// Pictures with textures on the renderer.
+std::vector<Texture*> onRenderer;
 
 SDL_Surface* ToArgb(SDL_Surface* surface) { return PictureDecoder::ToArgb(surface); }
 }  // namespace
@@ -44,6 +46,7 @@ Texture::Texture(std::filesystem::path file, int width, int height)
     : file_(std::move(file)), width_(width), height_(height), id_(nextTextureId++) {}
 
 Texture::~Texture() {
+    if (onRenderer_) std::erase(onRenderer, this);
     StopReadingAhead();
     if (queuedForRelease_) std::erase(uploadedFromFile, this);
     Release();
@@ -221,6 +224,7 @@ void Texture::DeferDecodes(bool on) {
 int Texture::DeferredDecodes() { return deferredDecodes; }
 
 SDL_Texture* Texture::NativeFor(int width, int height, std::uint64_t frame, bool atOnce, bool nearest, bool& pending) {
+    lastDrawn_ = frame;
     if (!file_.empty()) {
         width = std::clamp(width, 1, width_);
         height = std::clamp(height, 1, height_);
@@ -336,6 +340,7 @@ SDL_Texture* Texture::Native() {
     if (!native_ && Surface()) {
         native_ = Upload(*renderer, surface_, SDL_ScaleModeLinear);
         KeepPixelsForNow();
+        ListOnRenderer();
     }
     return native_;
 }
@@ -391,6 +396,50 @@ SDL_Texture* Texture::NativeVariant(int x, int y, int w, int h, int width, int h
     scaled_.push_back({x, y, w, h, width, height, tint, nullptr, frame});
     if (atOnce) return scaled_.back().texture = MakeVariant(x, y, w, h, width, height, tint);
     return nullptr;
+}
+
+void Texture::ListOnRenderer() {
+    if (onRenderer_) return;
+    onRenderer_ = true;
+    onRenderer.push_back(this);
+}
+
+void Texture::ReleaseUnused(std::uint64_t frame) {
+    for (std::size_t i = onRenderer.size(); i-- > 0;) {
+        Texture* t = onRenderer[i];
+        if (t->generation_ != Renderer::ActiveGeneration()) continue;
+        if (!t->file_.empty() && t->lastDrawn_ + kUnusedFrames < frame && !t->queuedForRelease_) {
+            t->Release();
+            t->DropWhole(true);
+            if (t->surface_) SDL_FreeSurface(t->surface_);
+            t->surface_ = nullptr;
+            t->pixelWidth_ = t->pixelHeight_ = 0;
+            t->onRenderer_ = false;
+            onRenderer[i] = onRenderer.back();
+            onRenderer.pop_back();
+            continue;
+        }
+        const std::size_t before = t->scaled_.size();
+        std::erase_if(t->scaled_, [frame](const Scaled& v) {
+            if (v.lastFrame + kUnusedCopyFrames >= frame) return false;
+            if (v.texture) Renderer::Active()->DestroyTexture(v.texture);
+            return true;
+        });
+        if (t->scaled_.size() != before) ++t->version_;
+    }
+}
+
+std::int64_t Texture::BytesOnRenderer() {
+    std::int64_t bytes = 0;
+    for (const Texture* t : onRenderer) {
+        if (t->generation_ != Renderer::ActiveGeneration()) continue;
+        const std::int64_t held = static_cast<std::int64_t>(t->pixelWidth_) * t->pixelHeight_ * 4;
+        if (t->native_) bytes += held;
+        if (t->nearest_) bytes += held;
+        for (const Scaled& v : t->scaled_)
+            if (v.texture) bytes += static_cast<std::int64_t>(v.width) * v.height * 4;
+    }
+    return bytes;
 }
 
 void Texture::KeepPixelsForNow() {

@@ -100,6 +100,15 @@ public:
     // Lets go of the memory copy of pictures read from a file once they are on the renderer;
     // the end of every drawn frame calls it.
     static void ReleaseUploadedPixels(std::uint64_t frame);
+    // Every drawn frame draws everything on screen, so what no frame drew for a while is not on
+    // screen: copies at other sizes not drawn for kUnusedCopyFrames drawn frames go, and a
+    // picture read from a file and not drawn for kUnusedFrames lets go of everything it holds
+    // (it is read again at its next draw). The end of every drawn frame calls it.
+    static void ReleaseUnused(std::uint64_t frame);
+    static constexpr std::uint64_t kUnusedCopyFrames = 30;
+    static constexpr std::uint64_t kUnusedFrames = 120;
+    // Bytes of pixels on the renderer for all pictures (textures, nearest and stretched copies).
+    static std::int64_t BytesOnRenderer();
     // Replaces the pixels (same size) and re-uploads them on next use.
     void Update(const std::uint8_t* rgba);
 
@@ -114,6 +123,7 @@ private:
     void KeepWhole(SDL_Surface* whole);
     void DropWhole(bool free);
     void StopReadingAhead();
+    void ListOnRenderer();
     void Grow(int width, int height, std::uint64_t frame, bool atOnce, bool& pending);
     void Release();
     void KeepPixelsForNow();
@@ -125,6 +135,8 @@ private:
     SDL_Surface* source_ = nullptr;  // the file's pixels whole while the drawn size settles
     std::uint64_t sourceUsed_ = 0;
     std::uint64_t aheadSince_ = 0;  // when a read ahead of any draw began
+    std::uint64_t lastDrawn_ = 0;   // the drawn frame that last asked for it
+    bool onRenderer_ = false;       // listed among the pictures with textures on the renderer
     std::filesystem::path file_;  // where the pixels can be read again; empty when they cannot
     SDL_Texture* native_ = nullptr;
     SDL_Texture* nearest_ = nullptr;

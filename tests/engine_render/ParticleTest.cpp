@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/VisibleChanges.h"
 #include "engine/render/ParticleSystem.h"
 #include "RenderTestSupport.h"
 
@@ -75,6 +76,33 @@ TEST(Particles, RateEmitsOverTheDurationThenStops) {
     EXPECT_NEAR(ps.ParticleCount(), 30, 1) << "no emission after the cycle";
     EXPECT_FALSE(ps.IsEmitting());
     EXPECT_TRUE(ps.IsPlaying()) << "still playing while particles live";
+}
+
+// A trail emits by the distance its object moves: nothing while it stands, and a standing trail
+// with no particle alive asks for no frame to be drawn.
+TEST(Particles, DistanceEmitsOnlyWhileMovingAndAStillTrailDrawsNothing) {
+    Engine engine;
+    ParticleSettings s;
+    s.playOnAwake = false;
+    s.looping = true;
+    s.rateOverDistance = 4;
+    s.lifetime = {0.3f, 0.3f};
+    s.worldSpace = true;
+    auto& ps = MakeEffect(s);
+    ps.Play();
+    engine.RunFrames(30, kFrame);
+    EXPECT_EQ(ps.ParticleCount(), 0) << "standing still";
+    for (int i = 0; i < 10; ++i) {
+        ps.transform().SetPosition({0.25f * static_cast<float>(i + 1), 0, 0});
+        engine.RunFrames(1, kFrame);
+    }
+    EXPECT_NEAR(ps.ParticleCount(), 10, 1) << "2.5 units at 4 per unit, each living 0.3 s";
+    engine.RunFrames(30, kFrame);
+    EXPECT_EQ(ps.ParticleCount(), 0);
+    EXPECT_TRUE(ps.IsPlaying());
+    const std::uint64_t marks = VisibleChanges::Marks();
+    engine.RunFrames(10, kFrame);
+    EXPECT_EQ(VisibleChanges::Marks(), marks) << "a still trail with none alive changes nothing on screen";
 }
 
 TEST(Particles, LoopingRepeatsBurstsAndStopLetsParticlesFinish) {

@@ -172,4 +172,31 @@ TEST_F(PictureSize, LargePicturesReadAheadOfTheirFirstDraw) {
     EXPECT_EQ(never->PixelWidth(), 0);
 }
 
+// What no drawn frame asked for in a while is not on screen: its copies at other sizes go first,
+// then all it holds, and it is read again when drawn again.
+TEST_F(PictureSize, WhatIsNoLongerDrawnLetsGoOfItsPixels) {
+    auto file = FromFile();
+    SpriteRenderer& drawn = Add(file, -1.5f);
+    Add(InMemory(), 1.5f);
+    Texture& texture = file->GetTexture();
+    graphics.Capture();
+    drawn.transform().SetLocalScale({0.5f, 0.5f, 1});
+    graphics.Capture();
+    graphics.Capture();  // a second size, steady: a copy beside the size held
+    const std::int64_t both = Texture::BytesOnRenderer();
+    drawn.transform().SetLocalScale({1, 1, 1});
+    for (std::uint64_t i = 0; i <= Texture::kUnusedCopyFrames; ++i) graphics.Capture();
+    EXPECT_EQ(Texture::BytesOnRenderer(), both - 50 * 25 * 4) << "the copy at half size went";
+    EXPECT_EQ(texture.PixelWidth(), 100);
+
+    drawn.SetEnabled(false);
+    for (std::uint64_t i = 0; i <= Texture::kUnusedFrames; ++i) graphics.Capture();
+    EXPECT_EQ(texture.PixelWidth(), 0) << "not drawn for a while: nothing held";
+    EXPECT_FALSE(texture.PixelsLoaded());
+    drawn.SetEnabled(true);
+    const Image frame = graphics.Capture();
+    EXPECT_EQ(texture.PixelWidth(), 100) << "read again for its draw";
+    EXPECT_EQ(Region(frame, -1.5f), Region(frame, 1.5f));
+}
+
 }  // namespace

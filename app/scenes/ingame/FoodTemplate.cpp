@@ -109,7 +109,9 @@ Velm::Template FoodTemplate(const IngameSceneSettings& settings) {
         bombState.countdownText = &AddCounter(bomb, {0, -0.05f, 0}, s);
         food.bombState = &bombState;
 
-        food.foodTrailEffect = &AddSparkles(root, "Trail", s.trailRate, 0.3f, true, Velm::Color::FromRgb(0xFFF3B0), s);
+        // Sparkles by the distance flown: a piece standing on the board shows none.
+        food.foodTrailEffect = &AddSparkles(root, "Trail", 0, 0.3f, true, Velm::Color::FromRgb(0xFFF3B0), s);
+        food.foodTrailEffect->Settings().rateOverDistance = s.trailRate;
 
         for (auto* overlay : {&frozen, &decay, &rainbow, &bomb}) overlay->SetActive(false);
     });

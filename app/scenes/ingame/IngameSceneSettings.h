@@ -42,7 +42,7 @@ struct IngameSceneSettings {
     float hazardOverlaySize = 0.9f;
     float bombFuseSize = 0.42f;
     Velm::Vector3 bombFuseOffset{0.22f, 0.28f, 0};
-    float trailRate = 8.0f;  // sparkles per second behind a piece
+    float trailRate = 1.0f;  // sparkles per world unit behind a flying piece
     float frozenShimmerRate = 3.0f;
     float flameAnimSpeed = 0.1f;
     float flamesAnimSpeed = 0.1f;
