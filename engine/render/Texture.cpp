@@ -419,13 +419,17 @@ void Texture::ReleaseUnused(std::uint64_t frame) {
             onRenderer.pop_back();
             continue;
         }
-        const std::size_t before = t->scaled_.size();
-        std::erase_if(t->scaled_, [frame](const Scaled& v) {
+        // Only a copy that goes changes what a draw of the picture may show.
+        bool copyWent = false;
+        std::erase_if(t->scaled_, [frame, &copyWent](const Scaled& v) {
             if (v.lastFrame + kUnusedCopyFrames >= frame) return false;
-            if (v.texture) Renderer::Active()->DestroyTexture(v.texture);
+            if (v.texture) {
+                Renderer::Active()->DestroyTexture(v.texture);
+                copyWent = true;
+            }
             return true;
         });
-        if (t->scaled_.size() != before) ++t->version_;
+        if (copyWent) ++t->version_;
     }
 }
 
