@@ -1,6 +1,7 @@
 #include "host/session/VeskSdk.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "engine/core/Application.h"
@@ -222,22 +223,22 @@ void VeskSdk::BootstrapReady() {
         Fail("missing_user_id");
         return;
     }
+    // A profile that cannot be read or is not ours stops the start; other errors are faults of
+    // the program and go on up.
+    std::optional<std::string> failure;
     try {
         VeskProfile::Bind(userId);
     } catch (const StorageError& e) {
-        Velm::Log::Error(std::string("Player profile could not be opened. ") + e.what());
-        Fail("profile");
-        return;
+        failure = e.what();
     } catch (const UnsupportedFormatError& e) {
-        Velm::Log::Error(std::string("Player profile could not be opened. ") + e.what());
-        Fail("profile");
-        return;
+        failure = e.what();
     } catch (const InvalidDataError& e) {
-        Velm::Log::Error(std::string("Player profile could not be opened. ") + e.what());
-        Fail("profile");
-        return;
+        failure = e.what();
     } catch (const JsonFormatError& e) {
-        Velm::Log::Error(std::string("Player profile could not be opened. ") + e.what());
+        failure = e.what();
+    }
+    if (failure) {
+        Velm::Log::Error("Player profile could not be opened. " + *failure);
         Fail("profile");
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -105,6 +106,34 @@ TYPED_TEST(SessionTest, StartFailuresShowTheOverlay) {
         ASSERT_TRUE(run.RunUntil([&] { return run.Session().StartupFailed(); })) << c.script;
         EXPECT_TRUE(run.Session().FailureOverlay()->Shown()) << c.script;
         EXPECT_FALSE(VeskSdk::Ready());
+    }
+}
+
+// The player's profile cannot be opened (written by a newer version, or a file where its folder
+// goes): the start fails with the overlay and what was there is left as it was.
+TYPED_TEST(SessionTest, AProfileThatCannotBeOpenedFailsTheStart) {
+    const std::filesystem::path folder = this->root / "a" / "players" / VeskProfile::FolderId("ada");
+    const struct {
+        const char* what;
+        std::filesystem::path file;
+        const char* text;
+    } cases[] = {
+        {"another version", folder / "profile.json", R"({"SchemaVersion":2})"},
+        {"a file for the folder", folder, "not a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(this->root / "a");
+        std::filesystem::create_directories(c.file.parent_path());
+        ASSERT_TRUE(Velm::FileSystem::WriteFile(c.file, c.text));
+        Velm::LogCapture log;
+        AppRun<TypeParam> run(this->root / "a", this->Options());
+        ASSERT_TRUE(run.RunUntil([&] { return run.Session().StartupFailed(); }));
+        EXPECT_EQ(run.Session().CurrentState(), VeskSdk::State::Failed);
+        EXPECT_TRUE(run.Session().FailureOverlay()->Shown());
+        EXPECT_TRUE(log.Contains(Velm::LogLevel::Error, "Player profile could not be opened. "));
+        EXPECT_FALSE(VeskProfile::Owner());
+        EXPECT_EQ(Velm::FileSystem::ReadFile(c.file), std::string(c.text));
     }
 }
 
