@@ -277,8 +277,14 @@ TYPED_TEST(HostContractTest, AnUploadDuringAPausedMainLoopTimesOutAndChangesNoth
     ASSERT_TRUE(OrvexSdkVelm::CheckpointCloudLocal());
     VelmTest::PlayProgress(6, 60);
     const std::size_t before = device.events.size();
+    Velm::LogCapture log;
     OrvexSdkVelm::SaveCloudNow("game_transaction");
-    std::this_thread::sleep_for(700ms);  // no frame runs
+    // No frame runs until the upload's request for the snapshot has timed out, however late the
+    // host's thread comes to ask on a busy machine.
+    const auto timedOut = [&] { return log.Contains(Velm::LogLevel::Warning, "main-thread dispatch timed out"); };
+    for (const auto end = std::chrono::steady_clock::now() + 20s; !timedOut() && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(timedOut());
     ASSERT_TRUE(device.RunUntil([&] {
         for (std::size_t i = before; i < device.events.size(); ++i)
             if (device.events[i].second == R"({"state":"ERROR"})") return true;
