@@ -14,6 +14,7 @@ packages=(
   xvfb xdotool imagemagick xauth x11-utils xfonts-base
   libnotify-dev xdg-utils dbus-daemon dbus-bin dunst
   openjdk-17-jdk-headless
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
