@@ -18,7 +18,12 @@ case "$kind" in
     cmake --build build-asan -j"$jobs"
     export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1"
     export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
-    ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1800 ${QUILLMOOR_ASAN_EXCLUDE:+-E "$QUILLMOOR_ASAN_EXCLUDE"}
+    export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
+    # ProfileCrash kills its saver 1 to 40 ms after starting it, sooner than an instrumented
+    # program is up: under ASan it hardly ever completes a save. The crash-safety run covers the
+    # same ground here with kills timed to the instrumented programs.
+    exclude="^ProfileCrash\\."
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1800 -E "$exclude${QUILLMOOR_ASAN_EXCLUDE:+|$QUILLMOOR_ASAN_EXCLUDE}"
     ;;
   thread)
     tests=(host_dispatch_tests host_bridge_tests host_session_tests)
