@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -38,6 +39,9 @@ void PrepareProcess() {
     setenv("QUILLMOOR_PACKAGED_ROOT", QUILLMOOR_PACKAGED_ROOT_DIR, 0);
 #endif
     Velm::Log::SetStderrLevel(Velm::LogLevel::Error);
+    // A fuzzing run feeds millions of bad inputs, each logged as an error: the log goes nowhere
+    // then. Sanitizer reports and failed checks do not pass through it.
+    if (std::getenv("QUILLMOOR_FUZZ_QUIET")) std::cerr.rdbuf(nullptr);
 }
 
 const std::filesystem::path& ScratchFolder() {

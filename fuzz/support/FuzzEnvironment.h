@@ -8,8 +8,9 @@
 
 namespace QuillmoorFuzz {
 
-// Headless drivers, the build's resources, and a log that shows errors only: harnesses run
-// millions of inputs, and the warnings bad inputs are meant to cause would drown the reports.
+// Headless drivers, the build's resources, and a log that shows errors only, or nothing with
+// QUILLMOOR_FUZZ_QUIET set: harnesses run millions of inputs, and what bad inputs are meant to
+// cause in the log would drown the reports.
 void PrepareProcess();
 
 // A folder of this process's own below the system's temporary folder, made on first use and
