@@ -21,8 +21,10 @@ case "$kind" in
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
     # ProfileCrash kills its saver 1 to 40 ms after starting it, sooner than an instrumented
     # program is up: under ASan it hardly ever completes a save. The crash-safety run covers the
-    # same ground here with kills timed to the instrumented programs.
-    exclude="^ProfileCrash\\."
+    # same ground here with kills timed to the instrumented programs. The fifty-client load test
+    # of the leaderboard service judges capacity, not memory: instrumented, on two cores, a few
+    # of its 5,000 requests miss their time.
+    exclude="^ProfileCrash\\.|FiftyConcurrentClients"
     ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1800 -E "$exclude${QUILLMOOR_ASAN_EXCLUDE:+|$QUILLMOOR_ASAN_EXCLUDE}"
     ;;
   thread)
