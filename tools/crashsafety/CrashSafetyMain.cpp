@@ -274,13 +274,16 @@ private:
             }
             if (gained != 0) Fail(run, "a purchase run changed the coins by " + std::to_string(gained) + " beyond its packs");
         } else {
-            if (outcome.ended) {
+            // A play that ended with its win (exit status 0) has stored it; any other end was
+            // already reported above.
+            const bool won = outcome.ended && outcome.exitCode == 0;
+            if (won) {
                 ++completedPlays_;
                 ++savesChecked_;
             }
             // Coins are stored as they are earned during play: a killed play keeps part of them.
-            if (outcome.ended ? gained != winCoins_ : gained > winCoins_) {
-                if (outcome.ended && gained < winCoins_) ++losses_;
+            if (won ? gained != winCoins_ : gained > winCoins_) {
+                if (won && gained < winCoins_) ++losses_;
                 Fail(run, "a play run changed the coins by " + std::to_string(gained) + " (a win pays " +
                               std::to_string(winCoins_) + ")");
             }
