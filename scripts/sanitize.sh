@@ -25,7 +25,13 @@ case "$kind" in
     # of the leaderboard service judges capacity, not memory: instrumented, on two cores, a few
     # of its 5,000 requests miss their time.
     exclude="^ProfileCrash\\.|FiftyConcurrentClients"
-    ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1800 -E "$exclude${QUILLMOOR_ASAN_EXCLUDE:+|$QUILLMOOR_ASAN_EXCLUDE}"
+    # The Java host's tests run in a second pass without leak checks: the JVM keeps its own
+    # memory, and the bridge objects its Java objects hold, until the process ends, which
+    # LeakSanitizer cannot tell from a leak. Memory errors are still checked there.
+    java="JavaHost|^Jni|^HostFilesTest\\."
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1800 -E "$exclude|$java${QUILLMOOR_ASAN_EXCLUDE:+|$QUILLMOOR_ASAN_EXCLUDE}"
+    ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
+      ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1800 -R "$java" -E "$exclude${QUILLMOOR_ASAN_EXCLUDE:+|$QUILLMOOR_ASAN_EXCLUDE}"
     ;;
   thread)
     tests=(host_dispatch_tests host_bridge_tests host_session_tests)
