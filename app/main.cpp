@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/demo/DemoScene.h"
 #include "app/scenes/AppScenes.h"
@@ -26,6 +27,12 @@ void RegisterScenes(Velm::SceneManager& scenes) {
 // The game opens on the sign-in scene; `--demo` shows the engine's demo scene instead.
 std::string FirstScene(const Velm::AppOptions& options) {
     return options.demo ? Quillmoor::Demo::kSceneName : Quillmoor::SIGNIN_SCENE;
+}
+
+// The large pictures of the screen the game opens on (the home screen behind sign-in).
+std::vector<std::string> FirstPictures(const Velm::AppOptions& options) {
+    if (options.demo) return {};
+    return {"Backgrounds/Home", "Title/Title"};
 }
 
 // `--safe-area none|phone|L,T,R,B` lays the screens out as on a notched phone.
@@ -73,7 +80,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillmoor: --events: %s\n", error.c_str());
         return 2;
     }
-    Velm::GameApp app(std::move(options));
+    std::vector<std::string> firstPictures = FirstPictures(options);
+    Velm::GameApp app(std::move(options), std::move(firstPictures));
     if (!app.Ok()) return app.ExitCode();
     if (!app.Options().events.empty()) script.Attach(app);
     // The player's record and settings live in the data folder and survive a crash.

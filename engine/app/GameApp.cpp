@@ -14,6 +14,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/LocalNotifications.h"
@@ -43,9 +44,11 @@ GameApp::GameApp(int argc, char** argv) {
     Start();
 }
 
-GameApp::GameApp(AppOptions options) : options_(std::move(options)) { Start(); }
+GameApp::GameApp(AppOptions options, std::vector<std::string> firstPictures) : options_(std::move(options)) {
+    Start(firstPictures);
+}
 
-void GameApp::Start() {
+void GameApp::Start(const std::vector<std::string>& firstPictures) {
     if (options_.help) {
         std::fputs(AppOptions::Usage(), stdout);
         return;
@@ -65,6 +68,12 @@ void GameApp::Start() {
     if (options_.headless && options_.frames < 1 && options_.events.empty()) options_.frames = 600;
     if (!options_.dataDir.empty()) Application::SetPersistentDataPath(options_.dataDir);
     Log::SetFile(Application::PersistentDataPath() / "quillmoor.log");
+    if (!options_.headless) {
+        // Decoding the first screen's backgrounds takes about as long as opening the window.
+        const Resources names(Application::ResourceRoot());
+        for (const std::string& name : firstPictures)
+            if (auto path = names.Find(name, Sprite::Extensions())) Texture::ReadEarly(*path);
+    }
     if (options_.headless) {
         // Decided before SDL starts: no window system, and no sound card needed.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -141,6 +150,7 @@ GameApp::~GameApp() {
     if (ok_) LocalNotifications::Close();
     if (graphics_) graphics_->Detach();
     engine_.reset();
+    if (graphics_) Texture::ForgetEarlyReads();
     if (ok_) AudioSystem::Close();
     graphics_.reset();
     if (sdlStarted_) SDL_Quit();

@@ -28,7 +28,9 @@ class Graphics;
 class GameApp {
 public:
     GameApp(int argc, char** argv);
-    explicit GameApp(AppOptions options);
+    // firstPictures: resource names of the large pictures the first screen shows; in a window
+    // they are read on worker threads from the start, while the window opens.
+    explicit GameApp(AppOptions options, std::vector<std::string> firstPictures = {});
     ~GameApp();
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;
@@ -62,7 +64,7 @@ public:
     void RequestScreenshot(std::filesystem::path file, std::function<void(bool saved)> done = {});
 
 private:
-    void Start();
+    void Start(const std::vector<std::string>& firstPictures = {});
     void PumpEvents();
     void ToggleFullScreen();
     void HandleWindowEvent(const SDL_Event& event);

@@ -31,6 +31,13 @@ std::uint64_t currentTick = 0;
 bool readAhead = false;
 // Large pictures read ahead of their first draw, not taken yet.
 std::vector<Texture*> readingAhead;
+// Reads begun before the file was loaded, waiting for the Load that takes them.
+struct EarlyRead {
+    std::filesystem::path path;
+    int width, height;
+    std::shared_ptr<PictureDecoder::Job> job;
+};
+std::vector<EarlyRead> earlyReads;
 // Pictures with textures on the renderer.
 std::vector<Texture*> onRenderer;
 
@@ -96,7 +103,15 @@ std::shared_ptr<Texture> Texture::Load(const std::filesystem::path& path) {
     int width = 0, height = 0;
     if (PngSize(path, width, height)) {
         auto texture = std::shared_ptr<Texture>(new Texture(path, width, height));
-        if (readAhead && static_cast<long>(width) * height >= kLargePicture) {
+        const auto early = std::find_if(earlyReads.begin(), earlyReads.end(), [&](const EarlyRead& e) {
+            return e.path == path && e.width == width && e.height == height;
+        });
+        if (early != earlyReads.end()) {
+            texture->decoding_ = std::move(early->job);
+            earlyReads.erase(early);
+            texture->aheadSince_ = currentTick;
+            readingAhead.push_back(texture.get());
+        } else if (readAhead && static_cast<long>(width) * height >= kLargePicture) {
             texture->decoding_ = PictureDecoder::ReadLater(path, width, height, width, height);
             texture->aheadSince_ = currentTick;
             readingAhead.push_back(texture.get());
@@ -200,10 +215,24 @@ void Texture::StopReadingAhead() {
 
 void Texture::SetReadLargePicturesAhead(bool on) { readAhead = on; }
 
+bool Texture::ReadEarly(const std::filesystem::path& path) {
+    int width = 0, height = 0;
+    if (!PngSize(path, width, height) || static_cast<long>(width) * height < kLargePicture) return false;
+    for (const EarlyRead& e : earlyReads)
+        if (e.path == path) return true;
+    earlyReads.push_back({path, width, height, PictureDecoder::ReadLater(path, width, height, width, height)});
+    return true;
+}
+
+void Texture::ForgetEarlyReads() { earlyReads.clear(); }
+
+int Texture::EarlyReads() { return static_cast<int>(earlyReads.size()); }
+
 int Texture::PicturesReadAhead() { return static_cast<int>(readingAhead.size()); }
 
 void Texture::Tick(std::uint64_t tick) {
     currentTick = tick;
+    if (tick > kAheadTicks) earlyReads.clear();
     for (std::size_t i = readingAhead.size(); i-- > 0;) {
         Texture* t = readingAhead[i];
         if (t->aheadSince_ + kAheadTicks < tick && t->decoding_ && PictureDecoder::Done(*t->decoding_)) t->StopReadingAhead();

@@ -84,6 +84,15 @@ public:
     // How many pictures have a read begun ahead of their first draw.
     static int PicturesReadAhead();
     static constexpr long kLargePicture = 512 * 512;
+    // Begins reading a large PNG file on a worker thread before anything loads it (the first
+    // screen's backgrounds while the window opens); the Load of that file takes the read over.
+    // Reads that no Load took within kAheadTicks ticks are let go. False when the file is not a
+    // large PNG (nothing begun).
+    static bool ReadEarly(const std::filesystem::path& path);
+    // Lets go of every early read no Load took.
+    static void ForgetEarlyReads();
+    // How many early reads wait for their Load.
+    static int EarlyReads();
     // The same pixels sampled nearest-neighbour: the software renderer turns pictures three
     // times faster that way, where smooth sampling would cost more than it shows.
     SDL_Texture* NativeNearest();
