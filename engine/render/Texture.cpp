@@ -36,6 +36,7 @@ struct EarlyRead {
     std::filesystem::path path;
     int width, height;
     std::shared_ptr<PictureDecoder::Job> job;
+    std::uint64_t ticks = 0;  // ticks since the read began
 };
 std::vector<EarlyRead> earlyReads;
 // Pictures with textures on the renderer.
@@ -232,7 +233,7 @@ int Texture::PicturesReadAhead() { return static_cast<int>(readingAhead.size());
 
 void Texture::Tick(std::uint64_t tick) {
     currentTick = tick;
-    if (tick > kAheadTicks) earlyReads.clear();
+    std::erase_if(earlyReads, [](EarlyRead& e) { return ++e.ticks > kAheadTicks; });
     for (std::size_t i = readingAhead.size(); i-- > 0;) {
         Texture* t = readingAhead[i];
         if (t->aheadSince_ + kAheadTicks < tick && t->decoding_ && PictureDecoder::Done(*t->decoding_)) t->StopReadingAhead();

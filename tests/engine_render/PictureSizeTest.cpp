@@ -172,6 +172,38 @@ TEST_F(PictureSize, LargePicturesReadAheadOfTheirFirstDraw) {
     EXPECT_EQ(never->PixelWidth(), 0);
 }
 
+// A read begun before anything loads the file (the first screen's background while the window
+// opens) is taken over by its Load; one no Load takes in time is let go.
+TEST_F(PictureSize, EarlyReadsAreTakenOverByTheirLoad) {
+    Image large(600, 500);
+    for (int i = 0; i < 600 * 500; ++i) {
+        large.Data()[i * 4 + 1] = 255;
+        large.Data()[i * 4 + 3] = 255;
+    }
+    ASSERT_TRUE(large.SavePng(folder / "Large.png"));
+    ASSERT_TRUE(large.SavePng(folder / "Unused.png"));
+    EXPECT_FALSE(Texture::ReadEarly(stripesFile)) << "small pictures wait for their draw";
+    EXPECT_FALSE(Texture::ReadEarly(folder / "Missing.png"));
+    EXPECT_TRUE(Texture::ReadEarly(folder / "Large.png"));
+    EXPECT_TRUE(Texture::ReadEarly(folder / "Large.png"));
+    EXPECT_TRUE(Texture::ReadEarly(folder / "Unused.png"));
+    EXPECT_EQ(Texture::EarlyReads(), 2) << "one read per file";
+
+    auto drawn = Sprite::Create(Texture::Load(folder / "Large.png"), {}, 600);
+    EXPECT_EQ(Texture::EarlyReads(), 1);
+    EXPECT_EQ(Texture::PicturesReadAhead(), 1) << "the load took the read over";
+    Add(drawn, 0);
+    const Image frame = graphics.Capture();
+    EXPECT_EQ(frame.AtScreenPoint(270, 480), Green);
+    EXPECT_EQ(drawn->GetTexture().PixelWidth(), 96) << "shrunk to its drawn size from the early read";
+    EXPECT_EQ(Texture::PicturesReadAhead(), 0);
+
+    for (std::uint64_t i = 0; i <= Texture::kAheadTicks; ++i) Texture::Tick(5000 + i);
+    EXPECT_EQ(Texture::EarlyReads(), 0) << "never loaded: let go";
+    EXPECT_EQ(Texture::Load(folder / "Unused.png")->PixelWidth(), 0) << "a later load reads at its draw";
+    EXPECT_EQ(Texture::PicturesReadAhead(), 0);
+}
+
 // What no drawn frame asked for in a while is not on screen: its copies at other sizes go first,
 // then all it holds, and it is read again when drawn again.
 TEST_F(PictureSize, WhatIsNoLongerDrawnLetsGoOfItsPixels) {
