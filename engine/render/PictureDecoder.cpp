@@ -107,12 +107,15 @@ private:
             {
                 std::unique_lock lock(mutex_);
                 queueChanged_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-                if (stopping_) return;
+                if (stopping_) break;
                 job = std::move(queue_.front());
                 queue_.pop_front();
             }
             job->Run();
         }
+        // A failed read leaves SDL's error text in storage of this thread, which SDL frees only
+        // for threads it started itself.
+        SDL_TLSCleanup();
     }
 
     std::mutex mutex_;

@@ -152,8 +152,10 @@ SDL_Surface* Texture::Pixels(int width, int height) {
         }
         if (whole) KeepWhole(whole);
         if (held->w > width || held->h > height) {
-            // Read ahead of the draw, whole: shrunk now to what the draw needs.
+            // Read ahead of the draw, whole: shrunk now to what the draw needs. The job's own
+            // shrink is then too large and goes; its whole pixels stay for stretching.
             if (!whole) KeepWhole(held);
+            else if (held != whole) SDL_FreeSurface(held);
             if (!(surface_ = PictureDecoder::Shrink(source_, width, height))) {
                 Log::Error("Cannot shrink the picture " + file_.string() + ": " + SDL_GetError());
                 return nullptr;
