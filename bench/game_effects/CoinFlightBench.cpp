@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/templates/coins/CoinEffectTemplate.h"
 #include "app/templates/sound/SoundManagerTemplate.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -15,15 +14,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Screen.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasScaler.h"
-#include "engine/ui/RectTransform.h"
 #include "game/audio/SoundManager.h"
 #include "game/effects/CoinEffectController.h"
 #include "game/effects/CoinFlightManager.h"
 #include "game/progress/CoinManager.h"
 #include "game/ui/toast/ToastOverlay.h"
 #include "support/AllocationCounter.h"
+#include "tests/support/CoinFlightLayer.h"
 
 using namespace Quillmoor;
 
@@ -40,16 +37,7 @@ struct World {
     explicit World(Velm::Engine& engine) {
         Velm::Screen::SetSize(540, 960);
         Velm::GameObject::Create("Services").AddComponent<CoinManager>();
-        auto& layer = Velm::GameObject::Create("Coin Flights");
-        layer.AddComponent<Velm::UI::Canvas>();
-        layer.AddComponent<Velm::UI::CanvasScaler>().SetMatchWidthOrHeight(0.5f);
-        auto& target = Velm::GameObject::Create("Target", &layer.transform()).AddComponent<Velm::UI::RectTransform>();
-        target.SetAnchors({1, 1}, {1, 1});
-        target.SetAnchoredPosition({-150, -230});
-        flights = &layer.AddComponent<CoinFlightManager>();
-        flights->root = &Velm::UI::RectTransform::Ensure(layer);
-        flights->coinTarget = &target;
-        flights->listCoinEffect.SetTemplate(CoinEffectTemplate());
+        flights = &VelmTest::MakeCoinFlightLayer();
 
         // Three toasts that stay, one of them the coin toast the landings count on.
         ToastOptions stay;

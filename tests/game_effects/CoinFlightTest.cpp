@@ -4,19 +4,17 @@
 #include <numeric>
 #include <vector>
 
-#include "app/templates/coins/CoinEffectTemplate.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/effects/CoinEffectController.h"
 #include "game/effects/CoinFlightManager.h"
 #include "game/progress/CoinManager.h"
+#include "support/CoinFlightLayer.h"
 #include "support/PlayerRecordFile.h"
 
 using namespace Quillmoor;
@@ -37,16 +35,7 @@ protected:
         Velm::Log::SetStderrLevel(Velm::LogLevel::Error);
         auto& services = Velm::GameObject::Create("Services");
         coins_ = &services.AddComponent<CoinManager>();
-        auto& layer = Velm::GameObject::Create("Coin Flights");
-        layer.AddComponent<Velm::UI::Canvas>();
-        layer.AddComponent<Velm::UI::CanvasScaler>().SetMatchWidthOrHeight(0.5f);
-        auto& target = Velm::GameObject::Create("Target", &layer.transform()).AddComponent<Velm::UI::RectTransform>();
-        target.SetAnchors({1, 1}, {1, 1});
-        target.SetAnchoredPosition({-150, -230});
-        flights_ = &layer.AddComponent<CoinFlightManager>();
-        flights_->root = &Velm::UI::RectTransform::Ensure(layer);
-        flights_->coinTarget = &target;
-        flights_->listCoinEffect.SetTemplate(CoinEffectTemplate());
+        flights_ = &VelmTest::MakeCoinFlightLayer();
         flights_->flightLanded.Connect([this](int share) { landed_.push_back(share); });
         engine_.Step(kFrame);
     }
