@@ -15,6 +15,7 @@
 #include "game/rules/IngameManager.h"
 #include "game/rules/LevelData.h"
 #include "game/rules/SlotManager.h"
+#include "tests/support/PlayPiece.h"
 
 using namespace Quillmoor;
 
@@ -104,27 +105,10 @@ struct Picker : Velm::Component {
         return fallback;
     }
 
+    // The board rises after every sixth tap.
     Velm::Sequence CRTake(GridManager* grid, SlotManager* tray, int x, int y) {
         busy = true;
-        CellController* cell = grid->GetCell(x, y);
-        FoodController* food = cell->currentFood;
-        if (food->foodState == FoodState::Decay) food->DisableDecayState();
-        if (food->foodState == FoodState::Bomb) food->DisableBombState();
-        cell->currentFood = nullptr;
-        grid->BeginFoodPick();
-        co_await grid->CRResolvePendingHazards();
-        co_await grid->CRApplyGravityToColumn(x);
-        FoodType target = FoodType::None;
-        const int index = food->IsRainbow() ? tray->GetRainbowInsertIndex(target) : tray->GetInsertIndex(food->foodType);
-        co_await tray->CRShiftRightFromIndex(index);
-        FoodSlotController* slot = tray->GetSlotAt(index);
-        co_await food->MoveTo(slot->transform().Position(), [slot, food] { slot->currentFood = food; });
-        if (target != FoodType::None) food->ChangeFoodType(target);
-        co_await tray->CRTryClearMatch3();
-        co_await tray->CRCheckAndMoveRainbow();
-        co_await grid->CRResolvePendingHazards();
-        if (++taps % 6 == 0) co_await grid->CRPushGridUpAndSpawnBottomRow();
-        grid->EndFoodPick();
+        co_await VelmTest::PlayPiece(grid, tray, x, y, ++taps % 6 == 0);
         busy = false;
     }
 

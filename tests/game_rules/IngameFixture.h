@@ -22,6 +22,7 @@
 #include "game/rules/IngameManager.h"
 #include "game/rules/LevelData.h"
 #include "game/rules/SlotManager.h"
+#include "support/PlayPiece.h"
 
 namespace QuillmoorTest {
 
@@ -166,29 +167,8 @@ protected:
         }
     }
 
-    // What a tap does to the board and tray, without the input, the refusals and the end-of-turn
-    // tests: the piece leaves its cell, counters run down, hazards resolve, the column falls, the
-    // piece flies into the tray, the leftmost triple clears and a rainbow piece finds its food.
-    Velm::Sequence PlayPiece(int x, int y) {
-        CellController* cell = grid->GetCell(x, y);
-        FoodController* food = cell->currentFood;
-        if (food->foodState == FoodState::Decay) food->DisableDecayState();
-        if (food->foodState == FoodState::Bomb) food->DisableBombState();
-        cell->currentFood = nullptr;
-        grid->BeginFoodPick();
-        co_await grid->CRResolvePendingHazards();
-        co_await grid->CRApplyGravityToColumn(x);
-        FoodType target = FoodType::None;
-        const int index = food->IsRainbow() ? tray->GetRainbowInsertIndex(target) : tray->GetInsertIndex(food->foodType);
-        co_await tray->CRShiftRightFromIndex(index);
-        FoodSlotController* slot = tray->GetSlotAt(index);
-        co_await food->MoveTo(slot->transform().Position(), [slot, food] { slot->currentFood = food; });
-        if (target != FoodType::None) food->ChangeFoodType(target);
-        co_await tray->CRTryClearMatch3();
-        co_await tray->CRCheckAndMoveRainbow();
-        co_await grid->CRResolvePendingHazards();
-        grid->EndFoodPick();
-    }
+    // A tap on the piece in cell (x, y), as VelmTest::PlayPiece plays it.
+    Velm::Sequence PlayPiece(int x, int y) { return VelmTest::PlayPiece(grid, tray, x, y); }
     int Play(int x, int y) { return Run(PlayPiece(x, y)); }
 
     // Every piece on the board or in the tray appears once and is shown; the count of them.
