@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/app/EventScript.h"
 #include "engine/input/KeyCode.h"
 #include "engine/ui/SafeArea.h"
+#include "support/ReadWholeFile.h"
 #include "support/TempFolder.h"
 #include "tests/app_events/Picture.h"
 #include "tests/app_events/WinScript.h"
@@ -21,6 +21,7 @@
 namespace {
 
 using Velm::EventScript;
+using VelmTest::ReadWholeFile;
 namespace fs = std::filesystem;
 
 TEST(EventScriptFormat, ReadsEveryCommandInTimeOrder) {
@@ -84,13 +85,6 @@ TEST(EventScriptFormat, ABadLineIsNamedAndNothingRuns) {
     EXPECT_NE(error.find("cannot read"), std::string::npos);
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Runs the game headless with a script (and further options); the exit status.
 int RunGame(const fs::path& folder, const std::string& script, const std::string& name, const std::string& options = {}) {
     const fs::path file = folder / (name + ".txt");
@@ -107,8 +101,8 @@ struct PlainAndNotched {
     QuillmoorTest::Picture plain, notched;
 };
 void RunPlainAndNotched(const fs::path& folder, const std::function<std::string(const std::string&)>& script, PlainAndNotched& out) {
-    ASSERT_EQ(RunGame(folder, script("plain"), "plain"), 0) << ReadFile(folder / "plain.log");
-    ASSERT_EQ(RunGame(folder, script("notched"), "notched", "--safe-area phone"), 0) << ReadFile(folder / "notched.log");
+    ASSERT_EQ(RunGame(folder, script("plain"), "plain"), 0) << ReadWholeFile(folder / "plain.log");
+    ASSERT_EQ(RunGame(folder, script("notched"), "notched", "--safe-area phone"), 0) << ReadWholeFile(folder / "notched.log");
     out.plain = QuillmoorTest::Picture::Load(folder / "plain.png");
     out.notched = QuillmoorTest::Picture::Load(folder / "notched.png");
     ASSERT_EQ(out.plain.width, 540);
@@ -131,21 +125,21 @@ TEST(EventScriptRun, AScriptDrivesTheAppAndGivesTheSamePicturesEveryTime) {
                "at 7 screenshot " +
                (folder / (tag + "-level.png")).string() + "\nat 7.1 quit\n";
     };
-    ASSERT_EQ(RunGame(folder.Path(), script("a"), "a"), 0) << ReadFile(folder / "a.log");
-    ASSERT_EQ(RunGame(folder.Path(), script("b"), "b"), 0) << ReadFile(folder / "b.log");
-    const std::string log = ReadFile(folder / "a.log");
+    ASSERT_EQ(RunGame(folder.Path(), script("a"), "a"), 0) << ReadWholeFile(folder / "a.log");
+    ASSERT_EQ(RunGame(folder.Path(), script("b"), "b"), 0) << ReadWholeFile(folder / "b.log");
+    const std::string log = ReadWholeFile(folder / "a.log");
     // The log follows the script's path through the scenes and screens.
     for (const char* line : {"scene SignIn loaded", "scene Home loaded", "view HOME_VIEW shown", "scene Loading loaded",
                              "view LOADING_VIEW shown", "scene Level loaded", "view LEVEL_VIEW shown", "scene Ingame loaded",
                              "view INGAME_VIEW shown", "events: quit at line 7"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     for (const char* shot : {"home", "map", "level"}) {
-        const std::string a = ReadFile(folder / ("a-" + std::string(shot) + ".png"));
+        const std::string a = ReadWholeFile(folder / ("a-" + std::string(shot) + ".png"));
         ASSERT_FALSE(a.empty()) << shot;
-        EXPECT_EQ(a, ReadFile(folder / ("b-" + std::string(shot) + ".png"))) << shot;
+        EXPECT_EQ(a, ReadWholeFile(folder / ("b-" + std::string(shot) + ".png"))) << shot;
     }
-    EXPECT_NE(ReadFile(folder / "a-home.png"), ReadFile(folder / "a-map.png"));
-    EXPECT_NE(ReadFile(folder / "a-map.png"), ReadFile(folder / "a-level.png"));
+    EXPECT_NE(ReadWholeFile(folder / "a-home.png"), ReadWholeFile(folder / "a-map.png"));
+    EXPECT_NE(ReadWholeFile(folder / "a-map.png"), ReadWholeFile(folder / "a-level.png"));
 }
 
 // The map's controls move inside a notched phone's safe area; the map itself stays.
@@ -157,7 +151,7 @@ TEST(EventScriptRun, TheMapOnAPlainScreenAndOnANotchedPhone) {
     PlainAndNotched pictures;
     ASSERT_NO_FATAL_FAILURE(RunPlainAndNotched(folder.Path(), script, pictures));
     for (const char* name : {"plain.log", "notched.log"})
-        EXPECT_NE(ReadFile(folder / name).find("view LEVEL_VIEW shown"), std::string::npos);
+        EXPECT_NE(ReadWholeFile(folder / name).find("view LEVEL_VIEW shown"), std::string::npos);
     const auto& [plain, notched] = pictures;
     // The home button in the top corner and "My level" along the bottom.
     EXPECT_GT(BandDifference(plain, notched, 10, 120), 4.0);
@@ -169,8 +163,8 @@ TEST(EventScriptRun, AScriptPlaysFromTheStartThroughALevelsEndToTheNextLevel) {
     VelmTest::TempFolder folder;
     const auto script = QuillmoorTest::MakeWinScript(folder.Path(), QUILLMOOR_PLAY_TOOL, QUILLMOOR_RESOURCE_ROOT_DIR "/Levels/Level_1.json");
     ASSERT_FALSE(script.text.empty()) << "the bot did not win level 1 in " << script.taps << " taps";
-    ASSERT_EQ(RunGame(folder.Path(), script.text, "win"), 0) << ReadFile(folder / "win.log");
-    const std::string log = ReadFile(folder / "win.log");
+    ASSERT_EQ(RunGame(folder.Path(), script.text, "win"), 0) << ReadWholeFile(folder / "win.log");
+    const std::string log = ReadWholeFile(folder / "win.log");
     const auto at = [&](const std::string& line, std::size_t from = 0) { return log.find(line, from); };
     const std::size_t end = at("view ENDGAME_VIEW shown");
     ASSERT_NE(end, std::string::npos) << log;
@@ -178,9 +172,9 @@ TEST(EventScriptRun, AScriptPlaysFromTheStartThroughALevelsEndToTheNextLevel) {
     ASSERT_NE(again, std::string::npos) << "Next did not start a level\n" << log;
     EXPECT_NE(at("view INGAME_VIEW shown", again), std::string::npos);
     EXPECT_LT(at("events: saved " + script.endShot), again) << "the end screen's picture comes before Next";
-    EXPECT_FALSE(ReadFile(script.endShot).empty());
-    EXPECT_FALSE(ReadFile(script.nextShot).empty());
-    EXPECT_NE(ReadFile(script.endShot), ReadFile(script.nextShot));
+    EXPECT_FALSE(ReadWholeFile(script.endShot).empty());
+    EXPECT_FALSE(ReadWholeFile(script.nextShot).empty());
+    EXPECT_NE(ReadWholeFile(script.endShot), ReadWholeFile(script.nextShot));
 }
 
 // Mean difference, over rows [top, bottom) of the notched picture, between it and the plain
@@ -249,7 +243,7 @@ TEST(EventScriptRun, TheEndScreenAfterATwoStarWinPlainAndNotched) {
     PlainAndNotched pictures;
     ASSERT_NO_FATAL_FAILURE(RunPlainAndNotched(folder.Path(), script, pictures));
     for (const char* log : {"plain.log", "notched.log"})
-        ASSERT_NE(ReadFile(folder / log).find("view ENDGAME_VIEW shown"), std::string::npos) << ReadFile(folder / log);
+        ASSERT_NE(ReadWholeFile(folder / log).find("view ENDGAME_VIEW shown"), std::string::npos) << ReadWholeFile(folder / log);
     const auto& [plain, notched] = pictures;
     // The stars sit on the result panel, 160 reference units above the middle; 2 reference
     // units are 1 pixel here.
@@ -269,9 +263,9 @@ TEST(EventScriptRun, TheEndScreenAfterATwoStarWinPlainAndNotched) {
 TEST(EventScriptRun, AHeadlessScriptWithoutQuitEndsAfterItsLastCommand) {
     VelmTest::TempFolder folder;
     ASSERT_EQ(RunGame(folder.Path(), "at 0.5 key space\n", "s"), 0);
-    EXPECT_NE(ReadFile(folder / "s.log").find("events: the script has ended"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(folder / "s.log").find("events: the script has ended"), std::string::npos);
     EXPECT_NE(RunGame(folder.Path(), "at 1 jump\n", "bad"), 0);
-    EXPECT_NE(ReadFile(folder / "bad.log").find("unknown command 'jump'"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(folder / "bad.log").find("unknown command 'jump'"), std::string::npos);
 }
 
 }  // namespace
