@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "support/ScreenShot.h"
 
 namespace QuillmoorTest {
 
@@ -19,19 +21,10 @@ struct Picture {
 
     // Empty when the file cannot be read or converted.
     static Picture Load(const std::filesystem::path& png) {
-        Picture p;
         const std::filesystem::path ppm = png.string() + ".ppm";
-        if (std::system(("convert '" + png.string() + "' '" + ppm.string() + "'").c_str()) != 0) return p;
-        std::ifstream in(ppm, std::ios::binary);
-        std::string magic;
-        int maxValue = 0;
-        in >> magic >> p.width >> p.height >> maxValue;
-        in.get();
-        if (!in || magic != "P6" || p.width <= 0 || p.height <= 0) return {};
-        p.rgb.resize(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 3);
-        in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()));
-        if (!in) return {};
-        return p;
+        if (std::system(("convert '" + png.string() + "' '" + ppm.string() + "'").c_str()) != 0) return {};
+        VelmTest::ScreenShot shot = VelmTest::ScreenShot::Read(ppm);
+        return {shot.width, shot.height, std::move(shot.rgb)};
     }
 
     bool Empty() const { return rgb.empty(); }
