@@ -105,6 +105,13 @@ Pixel ToWindow(float worldX, float worldY) {
             static_cast<int>(std::lround(kHeight * 0.5f - (worldY - scene.cameraPosition.y) * pixelsPerUnit))};
 }
 
+// A left click at a point of the window, through xdotool.
+void Click(const std::string& display, const std::string& window, Pixel at) {
+    std::system(("DISPLAY=" + display + " xdotool mousemove --window " + window + " " + std::to_string(at.x) + " " +
+                 std::to_string(at.y) + " click 1")
+                    .c_str());
+}
+
 }  // namespace
 
 // The game opens on the home screen in a real window; Play, the map's first stop and Start start
@@ -150,9 +157,7 @@ TEST(WindowTest, ClicksOnBoardCellsPlayTurns) {
     const Pixel play{kWidth / 2, kHeight / 2 + 90};
     bool started = false;
     for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-        std::system(("DISPLAY=" + display + " xdotool mousemove --window " + window + " " + std::to_string(play.x) + " " +
-                     std::to_string(play.y) + " click 1")
-                        .c_str());
+        Click(display, window, play);
         started = waitForLog("scene Loading loaded", 4);
     }
     ASSERT_TRUE(started) << ReadWholeFile(dir / "game.log");
@@ -164,9 +169,7 @@ TEST(WindowTest, ClicksOnBoardCellsPlayTurns) {
     for (int attempt = 0; attempt < 3 && !playing; ++attempt) {
         for (const Pixel& at : {firstStop, startButton}) {
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            std::system(("DISPLAY=" + display + " xdotool mousemove --window " + window + " " + std::to_string(at.x) + " " +
-                         std::to_string(at.y) + " click 1")
-                            .c_str());
+            Click(display, window, at);
         }
         playing = waitForLog("scene Ingame loaded", 6);
     }
@@ -201,9 +204,7 @@ TEST(WindowTest, ClicksOnBoardCellsPlayTurns) {
         // tap; it is given again, a few times at most.
         bool landed = false;
         for (int attempt = 0; attempt < 3 && !landed; ++attempt) {
-            std::system(("DISPLAY=" + display + " xdotool mousemove --window " + window + " " + std::to_string(at.x) + " " +
-                         std::to_string(at.y) + " click 1")
-                            .c_str());
+            Click(display, window, at);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
             while (!landed && std::chrono::steady_clock::now() < deadline) landed = slotFilled(slotIndex, "poll");
         }
