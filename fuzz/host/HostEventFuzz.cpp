@@ -7,26 +7,20 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
-#include "engine/core/Application.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/HttpClient.h"
-#include "engine/platform/Prefs.h"
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/FuzzEnvironment.h"
 #include "game/progress/HostSessionLink.h"
 #include "game/progress/PlayerData.h"
 #include "game/progress/PlayerDataHandler.h"
-#include "host/bridge/OrvexSdkVelm.h"
 #include "host/bridge/PurchaseResult.h"
 #include "host/bridge/SdkEvents.h"
-#include "host/profile/VeskProfile.h"
 #include "host/session/VeskSdk.h"
 #include "host/sim/SimHost.h"
 #include "host/store/VeskRewards.h"
+#include "tests/support/SessionRun.h"
 
 using namespace OrvexSDK;
 using Quillmoor::PlayerData;
@@ -44,18 +38,10 @@ const char* const kEvents[] = {
     SdkEvents::TelemetryStateChanged, SdkEvents::SdkLog};
 constexpr std::size_t kEventCount = sizeof(kEvents) / sizeof(kEvents[0]);
 
-// One run of the app: its data folder, the stand-in host with its threads, and the session that
-// signed the player in and entered "Home".
-struct App {
-    Velm::Engine engine;
-    int connection = 0;
-
-    App() {
-        const std::filesystem::path data = QuillmoorFuzz::ScratchFolder() / "data";
-        Velm::Application::SetPersistentDataPath(data);
-        Velm::Prefs::Open(data / "preferences.db");
-        connection = engine.BeforeUpdate().Connect([] { Velm::HttpClient::Shared().Poll(); });
-        Quillmoor::HostSessionLink::Connect(500);
+// One run of the app on the stand-in host, signed in and at "Home" for the whole process; the
+// shared session run undoes it at exit, host threads first.
+struct App : VelmTest::SessionRun {
+    App() : SessionRun(QuillmoorFuzz::ScratchFolder() / "data") {
         SimHostOptions options;
         options.folder = data / "orvex-sim";
         options.playerId = "fuzz";
@@ -63,27 +49,11 @@ struct App {
         options.script = SimScript::Parse("{}");
         SimHost::Install(std::move(options));
         engine.Scenes().Register("Home", [](Velm::Scene&) { Velm::GameObject::Create("Home Screen"); });
-        engine.Scenes().Register("SignIn", [](Velm::Scene&) { Velm::GameObject::Create("SignIn").AddComponent<VeskSdk>(); });
-        engine.Scenes().LoadScene("SignIn");
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!(VeskSdk::Ready() && VeskSdk::Instance()->HomeEntered()) && std::chrono::steady_clock::now() < end) {
-            engine.Step(1.0 / 60);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        QUILLMOOR_FUZZ_CHECK(VeskSdk::Ready(), "the stand-in host signs the player in");
+        SignIn(std::make_shared<Quillmoor::HostSessionLink>());
+        const bool home = RunUntil([] { return VeskSdk::Ready() && VeskSdk::Instance()->HomeEntered(); }, std::chrono::seconds(30));
+        QUILLMOOR_FUZZ_CHECK(home, "the stand-in host signs the player in");
         PlayerData fresh = PlayerData::CreateFresh(500);
         PlayerDataHandler::SaveData(fresh, true, false);
-    }
-    // The host's threads stop before the engine and the preferences go.
-    ~App() {
-        if (auto* session = VeskSdk::Instance()) Velm::GameObject::DestroyImmediate(&session->gameObject());
-        OrvexSdkVelm::ResetForColdStart();
-        OrvexSdkVelm::SetBridgeFactory(nullptr);
-        VeskSdk::SetLink(nullptr);
-        VeskProfile::Unbind();
-        engine.BeforeUpdate().Disconnect(connection);
-        engine.Scenes().UnloadAll();
-        Velm::Prefs::Close();
     }
 };
 

@@ -18,7 +18,7 @@
 #include "host/bridge/OrvexSdkVelm.h"
 #include "host/profile/VeskProfile.h"
 #include "host/session/VeskSdk.h"
-#include "support/StepUntil.h"
+#include "tests/support/StepUntil.h"
 
 namespace VelmTest {
 
