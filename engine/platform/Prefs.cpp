@@ -88,4 +88,18 @@ bool Prefs::Save() {
     return WithStore([&](PreferenceStore& store) { return store.Save(); });
 }
 
+std::optional<std::string> Prefs::KeepAside(std::string_view key, std::string_view value) {
+    return WithStore([&](PreferenceStore& store) -> std::optional<std::string> {
+        const std::string base = std::string(key) + ".corrupt";
+        for (int n = 0;; ++n) {
+            const std::string aside = n == 0 ? base : base + "." + std::to_string(n);
+            if (!store.HasKey(aside)) {
+                if (!store.SetString(aside, value)) return std::nullopt;
+                return aside;
+            }
+            if (store.GetString(aside) == value) return aside;
+        }
+    });
+}
+
 }  // namespace Velm

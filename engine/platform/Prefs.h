@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,11 @@ public:
     static bool DeleteKey(std::string_view key);
     static bool DeleteAll();
     static bool Save();
+    // Keeps `value` (a damaged document found under `key`) for recovery by hand before it is
+    // replaced or removed: under `key` + ".corrupt", or ".corrupt.1", ".2", ... when that is
+    // taken. A value already kept is not kept twice. The key it is under, or nothing when it
+    // could not be stored.
+    static std::optional<std::string> KeepAside(std::string_view key, std::string_view value);
 };
 
 }  // namespace Velm

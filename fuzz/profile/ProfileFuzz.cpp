@@ -84,12 +84,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             QUILLMOOR_FUZZ_CHECK(false, e.what());
         } catch (const InvalidOperationError& e) {
             QUILLMOOR_FUZZ_CHECK(false, e.what());
-        } catch (const std::exception&) {
-            // A document of another version, or a guest record that cannot be moved: refused.
+        } catch (const UnsupportedFormatError&) {
+            // A document of another version is left for the version that wrote it.
             QUILLMOOR_FUZZ_CHECK(!VeskProfile::Owner(), "a refused profile binds nobody");
             continue;
         }
         QUILLMOOR_FUZZ_CHECK(VeskProfile::Owner() == std::optional<std::string>(kPlayer), "the player is bound");
+        if (asGuest) {
+            QUILLMOOR_FUZZ_CHECK(!Velm::Prefs::HasKey(VeskProfile::GuestRecordKey), "the guest record leaves its key");
+            // What did not move into the profile is kept aside, not lost.
+            const std::string aside = std::string(VeskProfile::GuestRecordKey) + ".corrupt";
+            if (Velm::Prefs::HasKey(aside)) {
+                QUILLMOOR_FUZZ_CHECK(VeskProfile::Raw() == "{}", "a damaged guest record moves nothing into the profile");
+                QUILLMOOR_FUZZ_CHECK(Velm::Prefs::GetString(aside) == text, "the damaged guest record is kept as it was");
+            }
+        }
         std::string bound;
         QUILLMOOR_FUZZ_CHECK(!Refused([&] { bound = VeskProfile::Normalize(VeskProfile::Raw()); }), "a bound document is valid");
         QUILLMOOR_FUZZ_CHECK(bound == VeskProfile::Raw(), "a bound document is normalised");

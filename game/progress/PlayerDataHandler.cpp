@@ -28,20 +28,11 @@ bool FirstReportOf(const std::string& raw) {
 }
 
 // Keeps a document from the preference store aside before anything replaces it, so that nothing
-// that could still be recovered by hand is lost. Each distinct document gets its own key
-// (".corrupt", then ".corrupt.1", ...); one already kept is not kept again.
+// that could still be recovered by hand is lost.
 void KeepAside(const std::string& raw) {
     if (PlayerDataHost::BoundProfile()) return;
-    const std::string base(PlayerDataHandler::CORRUPT_PLAYER_DATA);
-    for (int n = 0;; ++n) {
-        const std::string key = n == 0 ? base : base + "." + std::to_string(n);
-        if (!Velm::Prefs::HasKey(key)) {
-            if (Velm::Prefs::SetString(key, raw))
-                Velm::Log::Warning("Player record: kept the original document under the preference key \"" + key + "\"");
-            return;
-        }
-        if (Velm::Prefs::GetString(key) == raw) return;
-    }
+    if (const auto key = Velm::Prefs::KeepAside(PlayerDataHandler::PLAYER_DATA, raw))
+        Velm::Log::Warning("Player record: kept the original document under the preference key \"" + *key + "\"");
 }
 
 // The last document read or written without a problem and the record it holds: every getter

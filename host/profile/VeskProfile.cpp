@@ -204,9 +204,28 @@ void VeskProfile::Bind(const std::string& owner) {
             }
         }
     } else if (Velm::Prefs::HasKey(GuestRecordKey)) {
-        document = Normalize(FillGuestRecord(Velm::Prefs::GetString(GuestRecordKey)));
-        Write(path, document);
-        Velm::Log::Info("profile_migrated " + tag);
+        const std::string guest = Velm::Prefs::GetString(GuestRecordKey);
+        std::string reason;
+        try {
+            document = Normalize(FillGuestRecord(guest));
+        } catch (const JsonFormatError& e) {
+            reason = e.what();
+        } catch (const InvalidDataError& e) {
+            reason = e.what();
+        }
+        if (reason.empty()) {
+            Write(path, document);
+            Velm::Log::Info("profile_migrated " + tag);
+        } else {
+            // A damaged guest record would refuse every sign-in on this device for good: it is
+            // kept aside in the preferences and the player starts from an empty profile, so
+            // that the cloud copy wins the next merge.
+            const auto kept = Velm::Prefs::KeepAside(GuestRecordKey, guest);
+            if (!kept) throw StorageError("Cannot keep the damaged guest record aside in the preferences");
+            Velm::Log::Error("guest_record_damaged " + tag + " reason=" + reason +
+                             "; not moved into the profile, kept under the preference key \"" + *kept + "\"");
+            document = "{}";
+        }
     } else {
         document = "{}";
     }

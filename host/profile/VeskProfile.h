@@ -46,7 +46,8 @@ public:
     static std::filesystem::path ProfilePath(const std::filesystem::path& folder);
 
     // Makes `owner` the bound player, reading or creating the profile (and moving a guest record
-    // of this device into it). On failure nothing changes.
+    // of this device into it; a damaged one is kept aside in the preferences instead, and the
+    // profile starts empty). On failure nothing changes.
     static void Bind(const std::string& owner);
     static void Unbind();
     // Writes `json` as the bound player's document.

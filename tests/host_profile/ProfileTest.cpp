@@ -153,6 +153,42 @@ TEST_F(ProfileTest, AFailedMigrationKeepsTheGuestRecordAndBindsNobody) {
     EXPECT_EQ(Velm::Prefs::GetString(PlayerDataHandler::PLAYER_DATA), Record(800));
 }
 
+// A guest record that cannot be read must not refuse every sign-in on this device: it is kept
+// aside in the preferences, the player signs in with an empty profile, and a later sign-in does
+// not meet it again.
+TEST_F(ProfileTest, ADamagedGuestRecordIsKeptAsideAndThePlayerSignsIn) {
+    const std::string corrupt(PlayerDataHandler::CORRUPT_PLAYER_DATA);
+    const struct {
+        std::string guest;
+        std::string reason;
+    } cases[] = {
+        {R"({"TotalCoins": 12,)", "not a JSON object"},
+        {"[1,2]", "not a JSON object"},
+        {With("TotalCoins", "-1"), "Invalid player counter."},
+        {With("UserName", "null"), "Incomplete player profile."},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.guest);
+        const std::string player = "guest-" + std::to_string(n++);
+        VeskProfile::Unbind();
+        Velm::Prefs::SetString(PlayerDataHandler::PLAYER_DATA, c.guest);
+        Velm::LogCapture log;
+        VeskProfile::Bind(player);
+        EXPECT_EQ(VeskProfile::Owner(), player);
+        EXPECT_EQ(VeskProfile::Raw(), "{}");
+        EXPECT_FALSE(Velm::Prefs::HasKey(PlayerDataHandler::PLAYER_DATA));
+        EXPECT_TRUE(log.Contains(Velm::LogLevel::Error, "guest_record_damaged"));
+        EXPECT_TRUE(log.Contains(Velm::LogLevel::Error, c.reason));
+        const std::string key = n == 1 ? corrupt : corrupt + "." + std::to_string(n - 1);
+        EXPECT_TRUE(log.Contains(Velm::LogLevel::Error, key));
+        EXPECT_EQ(Velm::Prefs::GetString(key), c.guest) << "each damaged record is kept under its own key";
+        // The player plays on: the first save makes the profile.
+        PlayerDataHandler::UpdateCurrentLevel(4);
+        EXPECT_EQ(PlayerData::FromJson(Velm::ParseJsonObject(Read(ProfileOf(player))).value()).CurrentLevel, 4);
+    }
+}
+
 TEST_F(ProfileTest, TheRecordLivesInTheProfileWhileOneIsBound) {
     Velm::Prefs::SetString(PlayerDataHandler::PLAYER_DATA, Record(120));
     VeskProfile::Bind("player-3");
