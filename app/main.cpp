@@ -29,10 +29,11 @@ std::string FirstScene(const Velm::AppOptions& options) {
     return options.demo ? Quillmoor::Demo::kSceneName : Quillmoor::SIGNIN_SCENE;
 }
 
-// The large pictures of the screen the game opens on (the home screen behind sign-in).
-std::vector<std::string> FirstPictures(const Velm::AppOptions& options) {
+// The large pictures of the screen the game opens on (the home screen behind sign-in); its
+// background covers the window, its title grows in.
+std::vector<Velm::GameApp::FirstPicture> FirstPictures(const Velm::AppOptions& options) {
     if (options.demo) return {};
-    return {"Backgrounds/Home", "Title/Title"};
+    return {{"Backgrounds/Home", true}, {"Title/Title", false}};
 }
 
 // `--safe-area none|phone|L,T,R,B` lays the screens out as on a notched phone.
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillmoor: --events: %s\n", error.c_str());
         return 2;
     }
-    std::vector<std::string> firstPictures = FirstPictures(options);
+    std::vector<Velm::GameApp::FirstPicture> firstPictures = FirstPictures(options);
     Velm::GameApp app(std::move(options), std::move(firstPictures));
     if (!app.Ok()) return app.ExitCode();
     if (!app.Options().events.empty()) script.Attach(app);

@@ -15,6 +15,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/VisibleChanges.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/LocalNotifications.h"
@@ -44,11 +45,11 @@ GameApp::GameApp(int argc, char** argv) {
     Start();
 }
 
-GameApp::GameApp(AppOptions options, std::vector<std::string> firstPictures) : options_(std::move(options)) {
+GameApp::GameApp(AppOptions options, std::vector<FirstPicture> firstPictures) : options_(std::move(options)) {
     Start(firstPictures);
 }
 
-void GameApp::Start(const std::vector<std::string>& firstPictures) {
+void GameApp::Start(const std::vector<FirstPicture>& firstPictures) {
     if (options_.help) {
         std::fputs(AppOptions::Usage(), stdout);
         return;
@@ -71,8 +72,10 @@ void GameApp::Start(const std::vector<std::string>& firstPictures) {
     if (!options_.headless) {
         // Decoding the first screen's backgrounds takes about as long as opening the window.
         const Resources names(Application::ResourceRoot());
-        for (const std::string& name : firstPictures)
-            if (auto path = names.Find(name, Sprite::Extensions())) Texture::ReadEarly(*path);
+        for (const FirstPicture& picture : firstPictures)
+            if (auto path = names.Find(picture.name, Sprite::Extensions()))
+                Texture::ReadEarly(*path, picture.coversTheWindow ? options_.width : 0,
+                                   picture.coversTheWindow ? options_.height : 0);
     }
     if (options_.headless) {
         // Decided before SDL starts: no window system, and no sound card needed.
@@ -217,7 +220,8 @@ bool GameApp::RunFrame() {
     engine_->Step(dt);
     if (options_.frames > 0 && engine_->GetClock().FrameCount() >= options_.frames) return false;
     if (Application::QuitRequested()) return false;
-    if (!options_.headless) Pace(frameStart);
+    // A new scene's first picture comes at once, not a frame's time after the frame that loaded it.
+    if (!options_.headless && !graphics_->SceneLoadedThisFrame()) Pace(frameStart);
     return true;
 }
 
@@ -310,7 +314,7 @@ void GameApp::HandleWindowEvent(const SDL_Event& event) {
             // The window system lost part of the picture; frames without changes would not
             // bring it back.
             graphics_->GetRenderer().InvalidateAll();
-            graphics_->RequestDraw();
+            VisibleChanges::Mark();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             InputSystem::SetScreenSize(event.window.data1, event.window.data2);

@@ -28,9 +28,15 @@ class Graphics;
 class GameApp {
 public:
     GameApp(int argc, char** argv);
-    // firstPictures: resource names of the large pictures the first screen shows; in a window
-    // they are read on worker threads from the start, while the window opens.
-    explicit GameApp(AppOptions options, std::vector<std::string> firstPictures = {});
+    // A large picture the first screen shows, by resource name; one that covers the window is
+    // read at the window's size (see Texture::ReadEarly), others whole.
+    struct FirstPicture {
+        std::string name;
+        bool coversTheWindow = false;
+    };
+    // In a window, the first pictures are read on worker threads from the start, while the
+    // window opens.
+    explicit GameApp(AppOptions options, std::vector<FirstPicture> firstPictures = {});
     ~GameApp();
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;
@@ -64,7 +70,7 @@ public:
     void RequestScreenshot(std::filesystem::path file, std::function<void(bool saved)> done = {});
 
 private:
-    void Start(const std::vector<std::string>& firstPictures = {});
+    void Start(const std::vector<FirstPicture>& firstPictures = {});
     void PumpEvents();
     void ToggleFullScreen();
     void HandleWindowEvent(const SDL_Event& event);

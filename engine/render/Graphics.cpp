@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/VisibleChanges.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -135,13 +136,22 @@ void Graphics::Attach(Engine& engine) {
         Screen::SetSize(w, h);
         // Pictures let go of their whole pixels a while after their size settled, drawn or not.
         Texture::Tick(engine_->GetClock().FrameCount());
+        sceneLoadedThisFrame_ = false;
     });
+    sceneLoadedSlot_ = engine.Scenes().ActiveSceneChanged().Connect(
+        [this](const std::string&, const std::string&) { sceneLoadedThisFrame_ = true; });
     endOfFrameSlot_ = engine.EndOfFrame().Connect([this] { EndOfFrame(); });
 }
 
 void Graphics::EndOfFrame() {
     if (!visible_) return;
     if (!drawRequested_ && (onRequestOnly_ || !VisibleChanges::Pending())) return;
+    if (sceneLoadedThisFrame_ && !drawRequested_) {
+        // A scene loaded at the end of this frame starts next frame: drawn now it would show
+        // none of itself (a black frame at start-up), so the picture on screen stays a frame.
+        VisibleChanges::Mark();
+        return;
+    }
     drawRequested_ = false;
     DrawFrame();
     afterDraw_.Emit(*renderer_);
@@ -170,6 +180,7 @@ void Graphics::Detach() {
     if (Engine::HasCurrent() && &Engine::Current() == engine_) {
         engine_->BeforeUpdate().Disconnect(beforeUpdateSlot_);
         engine_->EndOfFrame().Disconnect(endOfFrameSlot_);
+        engine_->Scenes().ActiveSceneChanged().Disconnect(sceneLoadedSlot_);
     }
     engine_ = nullptr;
 }

@@ -69,6 +69,9 @@ public:
     // The frame now running (or, between frames, the next one) is drawn at its end even when
     // nothing changed and even headless; AfterDraw then sees it. For screenshots.
     void RequestDraw() { drawRequested_ = true; }
+    // Whether a scene loaded at the end of this frame (the frame then draws nothing: the scene
+    // starts, and shows itself, on the next).
+    bool SceneLoadedThisFrame() const { return sceneLoadedThisFrame_; }
     bool DrawRequested() const { return drawRequested_; }
 
     void DrawFrame();
@@ -110,6 +113,8 @@ private:
     Engine* engine_ = nullptr;
     int beforeUpdateSlot_ = 0;
     int endOfFrameSlot_ = 0;
+    int sceneLoadedSlot_ = 0;
+    bool sceneLoadedThisFrame_ = false;
     bool visible_ = true;
     bool onRequestOnly_ = false;
     bool drawRequested_ = false;

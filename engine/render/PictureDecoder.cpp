@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/render/SizedCopy.h"
+
 namespace Velm {
 
 class PictureDecoder::Job {
@@ -27,18 +30,9 @@ public:
 
     void Run() {
         std::string error;
-        SDL_Surface* whole = Read(path_, fileWidth_, fileHeight_, error);
-        SDL_Surface* held = nullptr;
-        if (whole && (width_ < whole->w || height_ < whole->h)) {
-            held = Shrink(whole, width_, height_);
-            if (!held) {
-                error = "Cannot shrink the picture " + path_.string() + ": " + SDL_GetError();
-                SDL_FreeSurface(whole);
-                whole = nullptr;
-            }
-        } else {
-            std::swap(held, whole);
-        }
+        SDL_Surface* whole = nullptr;
+        SDL_Surface* held = ReadSizedCopy(path_, fileWidth_, fileHeight_, width_, height_);
+        if (!held) ReadAndShrink(held, whole, error);
         std::lock_guard lock(mutex_);
         held_ = held;
         whole_ = whole;
@@ -60,6 +54,20 @@ public:
     }
 
 private:
+    void ReadAndShrink(SDL_Surface*& held, SDL_Surface*& whole, std::string& error) {
+        whole = Read(path_, fileWidth_, fileHeight_, error);
+        if (whole && (width_ < whole->w || height_ < whole->h)) {
+            held = Shrink(whole, width_, height_);
+            if (!held) {
+                error = "Cannot shrink the picture " + path_.string() + ": " + SDL_GetError();
+                SDL_FreeSurface(whole);
+                whole = nullptr;
+            }
+        } else {
+            std::swap(held, whole);
+        }
+    }
+
     const std::filesystem::path path_;
     const int fileWidth_, fileHeight_, width_, height_;
     std::mutex mutex_;
@@ -173,6 +181,15 @@ SDL_Surface* PictureDecoder::Read(const std::filesystem::path& path, int fileWid
     SDL_Surface* argb = ToArgb(read);
     if (!argb) error = "Cannot convert the picture " + path.string() + ": " + SDL_GetError();
     return argb;
+}
+
+SDL_Surface* PictureDecoder::ReadSizedCopy(const std::filesystem::path& path, int fileWidth, int fileHeight, int width,
+                                           int height) {
+    if (width >= fileWidth && height >= fileHeight) return nullptr;
+    std::string problem;
+    SDL_Surface* copy = SizedCopy::Read(path, width, height, problem);
+    if (!problem.empty()) Log::Warning(problem);
+    return copy;
 }
 
 SDL_Surface* PictureDecoder::Shrink(SDL_Surface* whole, int width, int height) {

@@ -20,9 +20,13 @@ public:
     // The file's pixels whole, in ARGB; null and a reason when it cannot be read or no longer
     // has its size (fileWidth x fileHeight).
     static SDL_Surface* Read(const std::filesystem::path& path, int fileWidth, int fileHeight, std::string& error);
+    // The file's pixels at width x height from a copy made ahead at that size (see SizedCopy),
+    // when it has one and that size is smaller than its own; null otherwise.
+    static SDL_Surface* ReadSizedCopy(const std::filesystem::path& path, int fileWidth, int fileHeight, int width, int height);
     // A smooth copy of all of `whole` at width x height; null when it cannot be made.
     static SDL_Surface* Shrink(SDL_Surface* whole, int width, int height);
-    // Read, and Shrink to width x height when that is smaller, on a worker thread.
+    // ReadSizedCopy, or else Read and Shrink to width x height when that is smaller, on a worker
+    // thread.
     static std::shared_ptr<Job> ReadLater(std::filesystem::path path, int fileWidth, int fileHeight, int width, int height);
     // Waits for the job and hands over its pixels: the shrunk ones and the whole ones they came
     // from (null when nothing was shrunk: `held` is the whole picture). False and a reason when

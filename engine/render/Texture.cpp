@@ -163,6 +163,8 @@ SDL_Surface* Texture::Pixels(int width, int height) {
         } else {
             surface_ = held;
         }
+    } else if (!source_ && (surface_ = PictureDecoder::ReadSizedCopy(file_, width_, height_, width, height))) {
+        // Made ahead at this size: nothing to decode or shrink.
     } else {
         SDL_Surface* whole = Whole();
         if (!whole) return nullptr;
@@ -218,12 +220,15 @@ void Texture::StopReadingAhead() {
 
 void Texture::SetReadLargePicturesAhead(bool on) { readAhead = on; }
 
-bool Texture::ReadEarly(const std::filesystem::path& path) {
+bool Texture::ReadEarly(const std::filesystem::path& path, int drawnWidth, int drawnHeight) {
     int width = 0, height = 0;
     if (!PngSize(path, width, height) || static_cast<long>(width) * height < kLargePicture) return false;
     for (const EarlyRead& e : earlyReads)
         if (e.path == path) return true;
-    earlyReads.push_back({path, width, height, PictureDecoder::ReadLater(path, width, height, width, height)});
+    const bool sized = drawnWidth > 0 && drawnHeight > 0;
+    earlyReads.push_back({path, width, height,
+                          PictureDecoder::ReadLater(path, width, height, sized ? std::min(drawnWidth, width) : width,
+                                                    sized ? std::min(drawnHeight, height) : height)});
     return true;
 }
 

@@ -86,9 +86,10 @@ public:
     static constexpr long kLargePicture = 512 * 512;
     // Begins reading a large PNG file on a worker thread before anything loads it (the first
     // screen's backgrounds while the window opens); the Load of that file takes the read over.
-    // Reads that no Load took within kAheadTicks ticks are let go. False when the file is not a
-    // large PNG (nothing begun).
-    static bool ReadEarly(const std::filesystem::path& path);
+    // With the size its first draw will have, the read is at that size (a copy made ahead at it
+    // is read, else the file is shrunk); without, it is whole. Reads that no Load took within
+    // kAheadTicks ticks are let go. False when the file is not a large PNG (nothing begun).
+    static bool ReadEarly(const std::filesystem::path& path, int drawnWidth = 0, int drawnHeight = 0);
     // Lets go of every early read no Load took.
     static void ForgetEarlyReads();
     // How many early reads wait for their Load.

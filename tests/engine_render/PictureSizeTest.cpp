@@ -4,9 +4,17 @@
 #include <fstream>
 #include <thread>
 
+#include <SDL2/SDL.h>
+
+#include <functional>
+#include <string>
+
+#include "support/ReadWholeFile.h"
 #include "support/TempFolder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/render/PictureDecoder.h"
+#include "engine/render/SizedCopy.h"
 #include "engine/render/SpriteRenderer.h"
 #include "RenderTestSupport.h"
 
@@ -202,6 +210,85 @@ TEST_F(PictureSize, EarlyReadsAreTakenOverByTheirLoad) {
     EXPECT_EQ(Texture::EarlyReads(), 0) << "never loaded: let go";
     EXPECT_EQ(Texture::Load(folder / "Unused.png")->PixelWidth(), 0) << "a later load reads at its draw";
     EXPECT_EQ(Texture::PicturesReadAhead(), 0);
+}
+
+// A copy made ahead at the size a draw needs is drawn in place of decoding and shrinking the
+// picture; one at another size, damaged or made from other bytes of the picture is not.
+TEST_F(PictureSize, ACopyMadeAheadAtTheDrawnSizeStandsInForThePicture) {
+    SDL_Surface* blue = SDL_CreateRGBSurfaceWithFormat(0, 100, 50, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(blue, nullptr, 0xFF0000FFu);
+    std::string error;
+    ASSERT_TRUE(SizedCopy::Write(stripesFile, blue, error)) << error;
+    SDL_FreeSurface(blue);
+    const std::filesystem::path copy = SizedCopy::PathFor(stripesFile, 100, 50);
+    ASSERT_TRUE(std::filesystem::is_regular_file(copy));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool copyDrawn;
+    };
+    const std::string bytes = VelmTest::ReadWholeFile(copy);
+    const Case cases[] = {
+        {"a copy at the drawn size", [] {}, true},
+        {"a damaged copy", [&] { std::ofstream(copy, std::ios::binary) << bytes.substr(0, bytes.size() - 7); }, false},
+        {"a copy of other bytes",
+         [&] {
+             std::ofstream(copy, std::ios::binary) << bytes;
+             Image changed = Stripes();
+             changed.Data()[0] ^= 1;
+             ASSERT_TRUE(changed.SavePng(stripesFile));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        LogCapture log;
+        auto file = FromFile();
+        SpriteRenderer& drawn = Add(file, -1.5f);
+        Add(InMemory(), 1.5f);
+        const Image frame = graphics.Capture();
+        if (c.copyDrawn) {
+            EXPECT_EQ(Region(frame, -1.5f), std::vector<Color32>(100 * 50, Blue));
+            EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+        } else {
+            EXPECT_EQ(Region(frame, -1.5f), Region(frame, 1.5f)) << "the picture's own pixels";
+            EXPECT_TRUE(log.Contains(LogLevel::Warning, copy.string()));
+        }
+        EXPECT_EQ(file->GetTexture().PixelWidth(), 100);
+        GameObject::DestroyImmediate(&drawn.gameObject());
+    }
+}
+
+// Made by the build as the game makes its own (read, then shrunk), a copy draws the very pixels
+// the picture draws without it; a read begun before the window opens takes it at the size given.
+TEST_F(PictureSize, ACopyMadeAsTheGameShrinksDrawsTheSamePixels) {
+    std::string error;
+    SDL_Surface* whole = PictureDecoder::Read(stripesFile, kWidth, kHeight, error);
+    ASSERT_NE(whole, nullptr) << error;
+    SDL_Surface* shrunk = PictureDecoder::Shrink(whole, 100, 50);
+    SpriteRenderer& plain = Add(FromFile(), 0);
+    const std::vector<Color32> withoutCopy = Region(graphics.Capture(), 0);
+    ASSERT_TRUE(SizedCopy::Write(stripesFile, shrunk, error)) << error;
+    SDL_FreeSurface(shrunk);
+    SDL_FreeSurface(whole);
+    GameObject::DestroyImmediate(&plain.gameObject());
+
+    Image large(1000, 500);
+    ASSERT_TRUE(large.SavePng(folder / "Large.png"));
+    SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 500, 250, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(red, nullptr, 0xFFFF0000u);
+    ASSERT_TRUE(SizedCopy::Write(folder / "Large.png", red, error)) << error;
+    SDL_FreeSurface(red);
+    ASSERT_TRUE(Texture::ReadEarly(folder / "Large.png", 500, 250));
+    auto early = Texture::Load(folder / "Large.png");
+    EXPECT_EQ(Texture::PicturesReadAhead(), 1) << "the load took the read over";
+    EXPECT_EQ(early->Surface()->w, 500) << "read at the size given, from its copy";
+    EXPECT_EQ(static_cast<const Uint32*>(early->Surface()->pixels)[0], 0xFFFF0000u);
+
+    Add(FromFile(), 0);
+    EXPECT_EQ(Region(graphics.Capture(), 0), withoutCopy);
 }
 
 // What no drawn frame asked for in a while is not on screen: its copies at other sizes go first,

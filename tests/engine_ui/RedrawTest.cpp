@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "UiTestSupport.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/VisibleChanges.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
@@ -212,6 +214,29 @@ TEST_F(Redraw, HiddenWindowsDrawNothingAndRequestedFramesAlwaysDraw) {
     graphics.SetDrawOnRequestOnly(true);
     EXPECT_EQ(FramesDrawnBy([&] { sprite->SetColor({0, 1, 0, 1}); }), 0) << "headless: nobody looks";
     EXPECT_EQ(FramesDrawnBy([&] { graphics.RequestDraw(); }), 1);
+}
+
+// A scene loaded at the end of a frame starts on the next: the loading frame shows nothing of it
+// and is not drawn (a screenshot asked for it still is); the scene's first frame is.
+TEST_F(Redraw, TheFrameThatLoadsASceneLeavesThePictureToTheScenesFirstFrame) {
+    engine.Scenes().Register("Next", [](Scene&) {
+        GameObject& cam = GameObject::Create("Camera");
+        cam.transform().SetPosition({0, 0, -10});
+        cam.AddComponent<Camera>();
+        GameObject::Create("Sprite").AddComponent<SpriteRenderer>().SetSprite(Sprite::White());
+    });
+    EXPECT_EQ(FramesDrawnBy([&] { engine.Scenes().LoadScene("Next"); }), 0);
+    EXPECT_TRUE(graphics.SceneLoadedThisFrame());
+    EXPECT_EQ(FramesDrawnBy([] {}), 1) << "the new scene's first frame";
+    EXPECT_FALSE(graphics.SceneLoadedThisFrame());
+    EXPECT_TRUE(Settle());
+
+    EXPECT_EQ(FramesDrawnBy([&] {
+                  engine.Scenes().LoadScene("Next");
+                  graphics.RequestDraw();
+              }),
+              1)
+        << "a requested frame is drawn all the same";
 }
 
 }  // namespace
