@@ -1,7 +1,6 @@
 #include "engine/audio/AudioClip.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <cstdint>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <optional>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/MixerLibrary.h"
 #include "engine/core/Log.h"
 
 namespace Velm {
@@ -55,7 +55,7 @@ std::optional<float> WavHeaderLength(const std::filesystem::path& path) {
 float ChunkLength(const Mix_Chunk& chunk) {
     int frequency = 0, channels = 0;
     Uint16 format = 0;
-    if (Mix_QuerySpec(&frequency, &format, &channels) == 0 || frequency <= 0 || channels <= 0) return 0;
+    if (Mixer().QuerySpec(&frequency, &format, &channels) == 0 || frequency <= 0 || channels <= 0) return 0;
     const int bytesPerFrame = static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
     return bytesPerFrame > 0 ? static_cast<float>(chunk.alen) / static_cast<float>(bytesPerFrame * frequency) : 0;
 }
@@ -64,7 +64,7 @@ Mix_Chunk* Decode(const std::filesystem::path& path) {
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     if (!file) return nullptr;
     // The file is closed here: SDL_mixer 2.6 does not close it itself for an unknown format.
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 0);
+    Mix_Chunk* chunk = Mixer().LoadWAV_RW(file, 0);
     SDL_RWclose(file);
     return chunk;
 }
@@ -86,9 +86,9 @@ std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::filesystem::path& 
     if (const std::optional<float> length = WavHeaderLength(path)) return std::make_shared<AudioClip>(name, path, *length);
     if (!AudioSystem::CanDecode()) return std::make_shared<AudioClip>(name, path, 0.0f);
     // An Ogg stream's headers give its length; its samples stay in the file.
-    if (Mix_Music* music = Mix_LoadMUS(path.c_str())) {
-        const double seconds = Mix_MusicDuration(music);
-        Mix_FreeMusic(music);
+    if (Mix_Music* music = Mixer().LoadMUS(path.c_str())) {
+        const double seconds = Mixer().MusicDuration(music);
+        Mixer().FreeMusic(music);
         if (seconds > 0) return std::make_shared<AudioClip>(name, path, static_cast<float>(seconds));
     }
     // Anything else SDL_mixer reads (compressed WAV) is decoded to learn its length.
@@ -107,8 +107,8 @@ AudioClip::AudioClip(std::string name, std::filesystem::path path, float lengthS
 
 AudioClip::~AudioClip() {
     // The mixer stops anything still playing the chunk or the stream before freeing it.
-    if (chunk_) Mix_FreeChunk(chunk_);
-    if (music_) Mix_FreeMusic(music_);
+    if (chunk_) Mixer().FreeChunk(chunk_);
+    if (music_) Mixer().FreeMusic(music_);
 }
 
 Mix_Chunk* AudioClip::Chunk() {
@@ -123,7 +123,7 @@ Mix_Chunk* AudioClip::Chunk() {
 
 Mix_Music* AudioClip::Music() {
     if (music_ || failed_ || !AudioSystem::CanDecode()) return music_;
-    music_ = Mix_LoadMUS(path_.c_str());
+    music_ = Mixer().LoadMUS(path_.c_str());
     if (!music_) {
         failed_ = true;
         Log::Warning("Cannot stream audio clip " + path_.string() + ": " + Mix_GetError());

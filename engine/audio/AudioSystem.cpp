@@ -1,7 +1,6 @@
 #include "engine/audio/AudioSystem.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <array>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/audio/MixerLibrary.h"
 #include "engine/core/Log.h"
 
 namespace Velm {
@@ -68,29 +68,29 @@ bool SilentRunning(const Channel& c) {
 // Taken by a sound, playing or paused.
 bool Busy(int ch) {
     const Channel& c = S().channels[static_cast<std::size_t>(ch)];
-    if (Mixing()) return c.streamed ? Mix_PlayingMusic() != 0 : Mix_Playing(ch) != 0;
+    if (Mixing()) return c.streamed ? Mixer().PlayingMusic() != 0 : Mixer().Playing(ch) != 0;
     return SilentRunning(c);
 }
 
 // Sounding now: taken and not paused.
 bool Sounding(int ch) {
     const Channel& c = S().channels[static_cast<std::size_t>(ch)];
-    if (Mixing() && c.streamed) return Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
-    if (Mixing()) return Mix_Playing(ch) != 0 && Mix_Paused(ch) == 0;
+    if (Mixing() && c.streamed) return Mixer().PlayingMusic() != 0 && Mixer().PausedMusic() == 0;
+    if (Mixing()) return Mixer().Playing(ch) != 0 && Mixer().Paused(ch) == 0;
     return SilentRunning(c) && !c.paused;
 }
 
 void Halt(int ch) {
     Channel& c = S().channels[static_cast<std::size_t>(ch)];
-    if (Mixing()) c.streamed ? Mix_HaltMusic() : Mix_HaltChannel(ch);
+    if (Mixing()) c.streamed ? Mixer().HaltMusic() : Mixer().HaltChannel(ch);
     c = Channel{};
 }
 
 void SetChannelVolume(int ch, const Channel& c, float volume) {
     if (c.streamed)
-        Mix_VolumeMusic(ToMixVolume(volume));
+        Mixer().VolumeMusic(ToMixVolume(volume));
     else
-        Mix_Volume(ch, ToMixVolume(volume));
+        Mixer().Volume(ch, ToMixVolume(volume));
 }
 
 // The mixer has one music stream: a channel that streams takes it from any other.
@@ -99,8 +99,8 @@ int StartStream(int ch, const std::shared_ptr<AudioClip>& clip, float volume, bo
         if (other != ch && S().channels[static_cast<std::size_t>(other)].streamed) Halt(other);
     Mix_Music* music = clip->Music();
     if (!music) return -1;
-    Mix_VolumeMusic(ToMixVolume(volume));
-    if (Mix_PlayMusic(music, loop ? -1 : 1) < 0) {
+    Mixer().VolumeMusic(ToMixVolume(volume));
+    if (Mixer().PlayMusic(music, loop ? -1 : 1) < 0) {
         Log::Warning("Cannot play audio clip '" + clip->Name() + "': " + Mix_GetError());
         return -1;
     }
@@ -117,8 +117,8 @@ int Start(int ch, const AudioSource& owner, const std::shared_ptr<AudioClip>& cl
     } else if (Mixing()) {
         Mix_Chunk* chunk = clip->Chunk();
         if (!chunk) return -1;
-        Mix_Volume(ch, ToMixVolume(volume * scale));
-        if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+        Mixer().Volume(ch, ToMixVolume(volume * scale));
+        if (Mixer().PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
             Log::Warning("Cannot play audio clip '" + clip->Name() + "': " + Mix_GetError());
             return -1;
         }
@@ -136,10 +136,11 @@ int Start(int ch, const AudioSource& owner, const std::shared_ptr<AudioClip>& cl
 }
 
 bool OpenMixer() {
+    if (!MixerLibrary::Get()) return false;
     // Every clip is decoded to this one format, whichever backend runs.
-    if (Mix_OpenAudio(AudioSystem::kFrequency, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return false;
-    Mix_AllocateChannels(AudioSystem::kChannels);
-    Mix_ReserveChannels(AudioSystem::kMainChannels);
+    if (Mixer().OpenAudio(AudioSystem::kFrequency, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return false;
+    Mixer().AllocateChannels(AudioSystem::kChannels);
+    Mixer().ReserveChannels(AudioSystem::kMainChannels);
     S().mixer = true;
     return true;
 }
@@ -147,13 +148,13 @@ bool OpenMixer() {
 void ShutDown() {
     State& s = S();
     if (s.mixer) {
-        Mix_HaltMusic();
-        Mix_HaltChannel(-1);
-        Mix_CloseAudio();
+        Mixer().HaltMusic();
+        Mixer().HaltChannel(-1);
+        Mixer().CloseAudio();
         s.mixer = false;
     }
     for (Channel& c : s.channels) c = Channel{};
-    Mix_Quit();
+    if (MixerLibrary::Get()) Mixer().Quit();
     if (s.subsystem) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         s.subsystem = false;
@@ -167,7 +168,7 @@ bool OpenSilent() {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     s.subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (s.subsystem) Mix_Init(MIX_INIT_OGG);
+    if (s.subsystem && MixerLibrary::Get()) Mixer().Init(MIX_INIT_OGG);
     if (!s.subsystem || !OpenMixer()) {
         if (!s.warnedNoDecoder) {
             s.warnedNoDecoder = true;
@@ -193,7 +194,7 @@ bool AudioSystem::Open(AudioBackend backend) {
     std::string failure;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         s.subsystem = true;
-        if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+        if (MixerLibrary::Get() && (Mixer().Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
             Log::Warning(std::string("Audio: no OGG decoder (") + Mix_GetError() + ")");
         if (OpenMixer()) {
             s.backend = AudioBackend::Device;
@@ -202,7 +203,7 @@ bool AudioSystem::Open(AudioBackend backend) {
             Log::Info(std::string("Audio: mixing on the '") + (driver ? driver : "?") + "' driver");
             return true;
         }
-        failure = Mix_GetError();
+        failure = MixerLibrary::Get() ? Mix_GetError() : "no SDL_mixer";
     } else {
         failure = SDL_GetError();
     }
@@ -286,9 +287,9 @@ void AudioSystem::SetPaused(const AudioSource& owner, bool paused) {
         Channel& c = S().channels[static_cast<std::size_t>(ch)];
         if (c.owner != &owner || !Busy(ch) || c.paused == paused) continue;
         if (Mixing() && c.streamed)
-            paused ? Mix_PauseMusic() : Mix_ResumeMusic();
+            paused ? Mixer().PauseMusic() : Mixer().ResumeMusic();
         else if (Mixing())
-            paused ? Mix_Pause(ch) : Mix_Resume(ch);
+            paused ? Mixer().Pause(ch) : Mixer().Resume(ch);
         if (paused)
             c.pausedAt = now;
         else

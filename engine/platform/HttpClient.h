@@ -9,6 +9,8 @@
 
 namespace Velm {
 
+struct CurlLibrary;
+
 struct HttpRequestOptions {
     // Seconds for the whole request; 0 means no limit, a negative value the client's default.
     double timeoutSeconds = -1;
@@ -21,10 +23,13 @@ struct HttpRequestOptions {
     std::function<void(HttpRequest&)> onComplete;
 };
 
-// Asynchronous HTTP(S) and file:// requests on libcurl's multi interface. Requests are started
-// from the main thread and advanced by Poll(), which the engine calls once per frame and which
-// never blocks. Each client owns its own transfer state; nothing is shared between clients.
-// Redirects are followed between http and https only, never into file://.
+// Asynchronous HTTP(S) requests on libcurl's multi interface, and file:// requests for local
+// files (the packaged configuration), which are read without it: libcurl and its libraries are
+// opened at the first http(s) request, not on the way to the game's first picture. Requests are
+// started from the main thread and advanced by Poll(), which the engine calls once per frame and
+// which never blocks; a file:// request, like any other, ends in the next Poll(). Each client
+// owns its own transfer state; nothing is shared between clients. Redirects are followed between
+// http and https only, never into file://.
 //
 // Failures are logged as warnings naming the method, the scheme and host (never the path or
 // query, which may carry codes) and the reason.
@@ -68,12 +73,25 @@ private:
                                        std::string_view contentType, HttpRequestOptions options);
     // Takes a request out of the transfer set (called by HttpRequest::Abort).
     void Detach(HttpRequest& request);
+    // Opens libcurl and the transfer set on first use; false when either cannot be had.
+    bool OpenCurl();
+    // Reads the local file a file:// request names; its outcome is handed over in the next Poll().
+    void ReadFile(const std::shared_ptr<HttpRequest>& request, bool post);
 
+    const CurlLibrary* curl_ = nullptr;  // null until opened, or when libcurl cannot be opened
+    bool curlOpened_ = false;
     void* multi_ = nullptr;
     double defaultTimeoutSeconds_ = 0;
     std::vector<std::shared_ptr<HttpRequest>> inFlight_;
     // Requests that failed before their transfer started; their callbacks run in the next Poll().
     std::vector<std::shared_ptr<HttpRequest>> failedAtStart_;
+    // file:// requests read at their start, ending in the next Poll().
+    struct FileRead {
+        std::shared_ptr<HttpRequest> request;
+        bool read;
+        std::string textOrError;
+    };
+    std::vector<FileRead> fileReads_;
 };
 
 }  // namespace Velm

@@ -1,9 +1,9 @@
 #include "engine/platform/HttpRequest.h"
 
 #include <cstdio>
-#include <curl/curl.h>
 
 #include "engine/core/Log.h"
+#include "engine/platform/CurlLibrary.h"
 #include "engine/platform/HttpClient.h"
 
 namespace Velm {
@@ -39,7 +39,7 @@ bool IsProtocolFault(CURLcode code) {
 
 bool Connected(CURL* easy) {
     char* ip = nullptr;
-    return curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip && *ip;
+    return CurlLibrary::Get()->easy_getinfo(easy, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip && *ip;
 }
 
 }  // namespace
@@ -78,11 +78,11 @@ std::size_t HttpRequest::Receive(char* data, std::size_t size, std::size_t count
 
 void HttpRequest::ReleaseTransfer() {
     if (easy_) {
-        curl_easy_cleanup(static_cast<CURL*>(easy_));
+        CurlLibrary::Get()->easy_cleanup(static_cast<CURL*>(easy_));
         easy_ = nullptr;
     }
     if (headers_) {
-        curl_slist_free_all(headers_);
+        CurlLibrary::Get()->slist_free_all(headers_);
         headers_ = nullptr;
     }
     client_ = nullptr;
@@ -97,8 +97,8 @@ void HttpRequest::Fail(HttpResult result, std::string error) {
 void HttpRequest::Finish(int curlCode) {
     const auto code = static_cast<CURLcode>(curlCode);
     CURL* easy = static_cast<CURL*>(easy_);
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status_);
-    const std::string detail = errorBuffer_[0] ? std::string(errorBuffer_.get()) : curl_easy_strerror(code);
+    CurlLibrary::Get()->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status_);
+    const std::string detail = errorBuffer_[0] ? std::string(errorBuffer_.get()) : CurlLibrary::Get()->easy_strerror(code);
     if (tooLarge_) {
         text_.clear();
         Fail(HttpResult::ConnectionError, "response larger than " + std::to_string(maxResponseBytes_) + " bytes");

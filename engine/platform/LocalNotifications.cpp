@@ -1,6 +1,5 @@
 #include "engine/platform/LocalNotifications.h"
 
-#include <libnotify/notify.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +15,7 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DateTime.h"
 #include "engine/platform/Json.h"
+#include "engine/platform/NotifyLibrary.h"
 
 namespace Velm {
 
@@ -29,15 +29,15 @@ std::int64_t NowSeconds() { return DateTime::UtcNow().UnixSeconds(); }
 
 // A picture resource as the notification service takes it: a file URI when the resource root has
 // it as a PNG, else the name, which the service looks up in the icon theme.
-std::string IconFor(const std::filesystem::path& resourceRoot, const std::string& name) {
+std::string IconFor(const NotifyLibrary& lib, const std::filesystem::path& resourceRoot, const std::string& name) {
     if (name.empty()) return {};
     std::error_code ec;
     const std::filesystem::path file = resourceRoot / (name + ".png");
     if (!resourceRoot.empty() && std::filesystem::is_regular_file(file, ec)) {
         const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
-        if (gchar* uri = g_filename_to_uri(absolute.c_str(), nullptr, nullptr)) {
+        if (gchar* uri = lib.g_filename_to_uri(absolute.c_str(), nullptr, nullptr)) {
             std::string out = uri;
-            g_free(uri);
+            lib.g_free(uri);
             return out;
         }
     }
@@ -47,43 +47,43 @@ std::string IconFor(const std::filesystem::path& resourceRoot, const std::string
 // The desktop's side; lives on the worker thread only.
 class DesktopService {
 public:
-    DesktopService(std::string appName, std::filesystem::path resourceRoot)
-        : appName_(std::move(appName)), resourceRoot_(std::move(resourceRoot)) {
+    DesktopService(const NotifyLibrary& lib, std::string appName, std::filesystem::path resourceRoot)
+        : lib_(lib), appName_(std::move(appName)), resourceRoot_(std::move(resourceRoot)) {
         // Replies and signals of the notification service land here, not in a context that
         // another part of the process may own.
-        context_ = g_main_context_new();
-        g_main_context_push_thread_default(context_);
+        context_ = lib_.g_main_context_new();
+        lib_.g_main_context_push_thread_default(context_);
     }
     ~DesktopService() {
-        for (NotifyNotification* n : closable_) g_object_unref(G_OBJECT(n));
-        for (NotifyNotification* n : kept_) g_object_unref(G_OBJECT(n));
-        if (notify_is_initted()) notify_uninit();
+        for (NotifyNotification* n : closable_) lib_.g_object_unref(n);
+        for (NotifyNotification* n : kept_) lib_.g_object_unref(n);
+        if (lib_.notify_is_initted()) lib_.notify_uninit();
         Drain();
-        if (bus_) g_object_unref(bus_);
-        g_main_context_pop_thread_default(context_);
-        g_main_context_unref(context_);
+        if (bus_) lib_.g_object_unref(bus_);
+        lib_.g_main_context_pop_thread_default(context_);
+        lib_.g_main_context_unref(context_);
     }
     DesktopService(const DesktopService&) = delete;
     DesktopService& operator=(const DesktopService&) = delete;
 
     void Show(const LocalNotification& n, int importance, bool closable) {
         if (!Connect(n.title)) return;
-        if (!notify_is_initted() && !notify_init(appName_.c_str())) {
+        if (!lib_.notify_is_initted() && !lib_.notify_init(appName_.c_str())) {
             Log::Warning("The desktop notifications cannot start: the reminder \"" + n.title + "\" is not shown");
             return;
         }
-        const std::string icon = IconFor(resourceRoot_, n.smallIcon);
-        NotifyNotification* note = notify_notification_new(n.title.c_str(), n.text.c_str(), icon.empty() ? nullptr : icon.c_str());
-        notify_notification_set_urgency(note, importance <= 2 ? NOTIFY_URGENCY_LOW : NOTIFY_URGENCY_NORMAL);
-        const std::string image = IconFor(resourceRoot_, n.largeIcon);
-        if (!image.empty()) notify_notification_set_hint(note, "image-path", g_variant_new_string(image.c_str()));
+        const std::string icon = IconFor(lib_, resourceRoot_, n.smallIcon);
+        NotifyNotification* note = lib_.notify_notification_new(n.title.c_str(), n.text.c_str(), icon.empty() ? nullptr : icon.c_str());
+        lib_.notify_notification_set_urgency(note, importance <= 2 ? NOTIFY_URGENCY_LOW : NOTIFY_URGENCY_NORMAL);
+        const std::string image = IconFor(lib_, resourceRoot_, n.largeIcon);
+        if (!image.empty()) lib_.notify_notification_set_hint(note, "image-path", lib_.g_variant_new_string(image.c_str()));
         GError* error = nullptr;
-        const bool shown = notify_notification_show(note, &error);
+        const bool shown = lib_.notify_notification_show(note, &error);
         Drain();
         if (!shown) {
             Log::Warning("The reminder \"" + n.title + "\" cannot be shown: " + (error ? error->message : "no notification service"));
-            if (error) g_error_free(error);
-            g_object_unref(G_OBJECT(note));
+            if (error) lib_.g_error_free(error);
+            lib_.g_object_unref(note);
             return;
         }
         Log::Info("Reminder shown: \"" + n.title + "\"");
@@ -94,8 +94,8 @@ public:
         for (NotifyNotification* note : closable_) {
             // Already gone when the player dismissed it or it timed out; nothing to report.
             GError* error = nullptr;
-            if (!notify_notification_close(note, &error) && error) g_error_free(error);
-            g_object_unref(G_OBJECT(note));
+            if (!lib_.notify_notification_close(note, &error) && error) lib_.g_error_free(error);
+            lib_.g_object_unref(note);
         }
         closable_.clear();
         Drain();
@@ -107,22 +107,23 @@ private:
     bool Connect(const std::string& title) {
         if (bus_) return true;
         GError* error = nullptr;
-        bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+        bus_ = lib_.g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
         if (!bus_) {
             Log::Warning("No desktop session bus: the reminder \"" + title + "\" is not shown (" +
                          (error ? error->message : "unknown error") + ")");
-            if (error) g_error_free(error);
+            if (error) lib_.g_error_free(error);
             return false;
         }
-        g_dbus_connection_set_exit_on_close(bus_, FALSE);
+        lib_.g_dbus_connection_set_exit_on_close(bus_, FALSE);
         return true;
     }
 
     void Drain() {
-        while (g_main_context_iteration(context_, FALSE)) {
+        while (lib_.g_main_context_iteration(context_, FALSE)) {
         }
     }
 
+    const NotifyLibrary& lib_;
     std::string appName_;
     std::filesystem::path resourceRoot_;
     GMainContext* context_ = nullptr;
@@ -221,7 +222,9 @@ int ImportanceOf(const State& s, const std::string& channel) {
 void Work(std::string appName, LocalNotifications::Delivery delivery, std::filesystem::path resourceRoot) {
     State& s = S();
     std::unique_ptr<DesktopService> desktop;
-    if (delivery == LocalNotifications::Delivery::Desktop) desktop = std::make_unique<DesktopService>(appName, resourceRoot);
+    if (delivery == LocalNotifications::Delivery::Desktop)
+        if (const NotifyLibrary* lib = NotifyLibrary::Get())
+            desktop = std::make_unique<DesktopService>(*lib, appName, resourceRoot);
     struct Due {
         LocalNotification notification;
         int importance;

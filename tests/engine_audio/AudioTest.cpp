@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/MixerLibrary.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -141,12 +141,12 @@ TEST_F(Audio, LongMusicStreams) {
     music.Play();
     EXPECT_TRUE(music.IsPlaying());
     EXPECT_FALSE(longTheme->Decoded());
-    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Velm::Mixer().PlayingMusic(), 1);
     music.SetVolume(0.5f);
-    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    EXPECT_EQ(Velm::Mixer().VolumeMusic(-1), MIX_MAX_VOLUME / 2);
     music.Pause();
     EXPECT_FALSE(music.IsPlaying());
-    EXPECT_EQ(Mix_PausedMusic(), 1);
+    EXPECT_EQ(Velm::Mixer().PausedMusic(), 1);
     music.UnPause();
     EXPECT_TRUE(music.IsPlaying());
 
@@ -156,7 +156,7 @@ TEST_F(Audio, LongMusicStreams) {
     EXPECT_TRUE(next.IsPlaying());
     EXPECT_FALSE(music.IsPlaying()) << "the other stream took over";
     next.Stop();
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ(Velm::Mixer().PlayingMusic(), 0);
     EXPECT_EQ(AudioSystem::PlayingChannelCount(), 0);
 }
 
@@ -194,7 +194,7 @@ TEST_F(Audio, OneShotsOverlapAndEndOnTheDevice) {
     auto channelVolumes = [] {
         std::vector<int> v;
         for (int ch = 0; ch < AudioSystem::kChannels; ++ch)
-            if (Mix_Playing(ch)) v.push_back(Mix_Volume(ch, -1));
+            if (Velm::Mixer().Playing(ch)) v.push_back(Velm::Mixer().Volume(ch, -1));
         return v;
     };
     EXPECT_EQ(channelVolumes(), (std::vector<int>{64, 32}));

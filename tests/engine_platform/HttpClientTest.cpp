@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "LoopbackHttpServer.h"
@@ -205,6 +207,49 @@ TEST(HttpClientFileTest, ReadsPackagedFilesThroughFileUrls) {
     const auto missing = client.Get("file://" + (folder / "absent.json").string());
     ASSERT_TRUE(Finish(client, missing));
     EXPECT_EQ(missing->Result(), HttpResult::ConnectionError);
+}
+
+// file:// requests are read without the network library, and end like any request: in the next
+// Poll, with their callback, not before.
+TEST(HttpClientFileTest, FileUrlsAreReadWithoutOpeningTheNetworkLibrary) {
+    VelmTest::TempFolder folder;
+    ASSERT_TRUE(FileSystem::WriteFile(folder / "shop catalogue.json", "[1,2,3]"));
+    const std::string path = (folder / "shop catalogue.json").string();
+    const std::string escaped = "file://" + (folder / "shop%20catalogue.json").string();
+    struct Case {
+        std::string url;
+        HttpResult result;
+        std::size_t maxBytes = 0;
+        bool post = false;
+    };
+    const Case cases[] = {
+        {escaped, HttpResult::Success},
+        {"FILE://localhost" + (folder / "shop%20catalogue.json").string(), HttpResult::Success},
+        {"file://elsewhere" + path, HttpResult::ConnectionError},
+        {"file://" + folder.Path().string(), HttpResult::ConnectionError},
+        {escaped, HttpResult::ConnectionError, 6},
+        {escaped, HttpResult::ConnectionError, 0, true},
+    };
+    HttpClient client;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        int calls = 0;
+        HttpRequestOptions options{.maxResponseBytes = c.maxBytes, .onComplete = [&calls](HttpRequest&) { ++calls; }};
+        const auto request = c.post ? client.Post(c.url, "x", "text/plain", options) : client.Get(c.url, options);
+        EXPECT_FALSE(request->IsDone()) << "ends in the next Poll";
+        client.Poll();
+        EXPECT_EQ(request->Result(), c.result) << request->Error();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(request->Text(), c.result == HttpResult::Success ? "[1,2,3]" : "");
+    }
+    const auto aborted = client.Get(escaped, {.onComplete = [](HttpRequest&) { ADD_FAILURE() << "called after Abort"; }});
+    aborted->Abort();
+    client.Poll();
+    EXPECT_EQ(aborted->Result(), HttpResult::Aborted);
+
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(mapped.find("libcurl"), std::string::npos) << "no http(s) request was made";
 }
 
 TEST(HttpClientFileTest, UnsupportedSchemeFailsWithoutThrowing) {
