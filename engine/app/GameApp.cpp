@@ -122,7 +122,9 @@ void GameApp::Start(const std::vector<FirstPicture>& firstPictures) {
     int w = 0, h = 0;
     SDL_GetWindowSize(graphics_->Window(), &w, &h);
     InputSystem::SetScreenSize(w, h);
-    AudioSystem::Open(options_.headless ? AudioBackend::Silent : AudioBackend::Device);
+    // In the window the sound card opens once the first picture is on screen (or for the first
+    // sound played before that): opening it and the mixer's libraries would hold that picture up.
+    if (options_.headless) AudioSystem::Open(AudioBackend::Silent);
     // Answers of HTTP requests reach their callbacks on the main thread, once per frame.
     engine_->BeforeUpdate().Connect([] { HttpClient::Shared().Poll(); });
 
@@ -218,6 +220,7 @@ bool GameApp::RunFrame() {
     }
     lastFrameStart_ = frameStart;
     engine_->Step(dt);
+    if (graphics_->FramesDrawn() > 0) AudioSystem::EnsureOpen();
     if (options_.frames > 0 && engine_->GetClock().FrameCount() >= options_.frames) return false;
     if (Application::QuitRequested()) return false;
     // A new scene's first picture comes at once, not a frame's time after the frame that loaded it.

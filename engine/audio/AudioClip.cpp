@@ -77,13 +77,14 @@ const std::vector<std::string>& AudioClip::Extensions() {
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::filesystem::path& path) {
-    AudioSystem::EnsureOpen();
     const std::string name = path.stem().string();
     if (!std::ifstream(path, std::ios::binary)) {
         Log::Warning("Cannot read audio clip " + path.string());
         return nullptr;
     }
+    // A plain WAV file's length is in its header: loading it needs no mixer (nor a sound card).
     if (const std::optional<float> length = WavHeaderLength(path)) return std::make_shared<AudioClip>(name, path, *length);
+    AudioSystem::EnsureOpen();
     if (!AudioSystem::CanDecode()) return std::make_shared<AudioClip>(name, path, 0.0f);
     // An Ogg stream's headers give its length; its samples stay in the file.
     if (Mix_Music* music = Mixer().LoadMUS(path.c_str())) {

@@ -153,6 +153,10 @@ TEST(WindowTest, ClicksOnBoardCellsPlayTurns) {
         return false;
     };
     ASSERT_TRUE(waitForLog("view HOME_VIEW shown", 20)) << ReadWholeFile(dir / "game.log");
+    // The sound card opens once the first picture is on screen, not on the way to it.
+    ASSERT_TRUE(waitForLog("Audio: mixing on the 'dummy' driver", 5)) << ReadWholeFile(dir / "game.log");
+    const std::string opening = ReadWholeFile(dir / "game.log");
+    EXPECT_LT(opening.find("first frame drawn"), opening.find("Audio: mixing")) << opening;
     std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the Play button pops in
     const Pixel play{kWidth / 2, kHeight / 2 + 90};
     bool started = false;
