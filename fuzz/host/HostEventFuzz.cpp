@@ -91,7 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QUILLMOOR_FUZZ_CHECK(PlayerDataHandler::HasData(), "the record stays readable");
     if (std::string(event) == SdkEvents::PurchaseVerified)
         QUILLMOOR_FUZZ_CHECK(PlayerDataHandler::GetTotalCoin() == coins, "a purchase reported twice is granted once");
-    // The wallet is kept small so that grants go on being possible.
-    if (PlayerDataHandler::GetTotalCoin() > 1000000000) PlayerDataHandler::UpdateTotalCoin(500);
+    // The record starts over once it has grown: the wallet, so that grants go on being possible,
+    // and the granted transactions (the record keeps each one for good), so that the record
+    // every input reads, saves and uploads stays the size of a real one and does not slow each
+    // input down more than the last.
+    const PlayerData record = PlayerDataHandler::Load();
+    if (record.TotalCoins > 1000000000 || record.ListGrantedTransaction.size() > 64) {
+        PlayerData fresh = PlayerData::CreateFresh(500);
+        PlayerDataHandler::SaveData(fresh, true, false);
+    }
     return 0;
 }
