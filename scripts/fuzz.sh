@@ -34,12 +34,14 @@ run_target() {
   local status=0
   build-fuzz/bin/fuzz-"$name" -max_total_time="$QUILLMOOR_FUZZ_SECONDS" -timeout=30 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$artifacts" ${QUILLMOOR_FUZZ_FLAGS:-} "$work" "$@" >"$log" 2>&1 || status=$?
-  local execs
+  local execs counts
   execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
+  # A harness may print what its inputs reached at exit, on a line starting with its name.
+  counts="$(sed -n "s/^$name: //p" "$log" | tail -1)"
   if [ "$status" -eq 0 ]; then
     local took
     took="$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)"
-    echo "fuzz: $name ${execs:-0} executions in ${took:-$QUILLMOOR_FUZZ_SECONDS} s, no fault"
+    echo "fuzz: $name ${execs:-0} executions in ${took:-$QUILLMOOR_FUZZ_SECONDS} s, no fault${counts:+ ($counts)}"
   else
     echo "fuzz: $name FAULT after ${execs:-?} executions (exit $status); input in $artifacts, log $log"
     grep -m1 -E "ERROR: |fuzz check failed|runtime error" "$log" || true
