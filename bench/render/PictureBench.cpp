@@ -1,6 +1,7 @@
-// Pictures read from files: reading and shrinking a background, the first frame of a screen's
-// pictures (read one after another on the main thread, or side by side while the frame is laid
-// out), and the bytes a screen's pictures hold on the renderer against their files' full size.
+// Pictures read from files: reading and shrinking a background, or reading its copy made at the
+// window's size; the first frame of a screen's pictures (read one after another on the main
+// thread, or side by side while the frame is laid out); and the bytes a screen's pictures hold on
+// the renderer against their files' full size.
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>
@@ -43,6 +44,17 @@ void BM_ReadAndShrinkBackground(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadAndShrinkBackground)->Unit(benchmark::kMillisecond);
+
+// The same pixels from the copy the build made at the window's size: what the game reads instead.
+void BM_ReadBackgroundsSizedCopy(benchmark::State& state) {
+    const std::string file = kRoot + "/Backgrounds/Home.png";
+    for (auto _ : state) {
+        SDL_Surface* held = PictureDecoder::ReadSizedCopy(file, 1080, 1920, 540, 960);
+        if (!held) state.SkipWithError("no sized copy of Home.png (the build makes it)");
+        SDL_FreeSurface(held);
+    }
+}
+BENCHMARK(BM_ReadBackgroundsSizedCopy)->Unit(benchmark::kMillisecond);
 
 struct Screen {
     Engine engine;

@@ -53,9 +53,18 @@ struct BlockingRecord {
     }
 };
 
+// Told of every item queued, for a main thread that waits for work (see WaitForWork).
+std::condition_variable& Queued() {
+    static std::condition_variable queued;
+    return queued;
+}
+
 bool Push(std::function<void()> action) {
-    std::lock_guard<std::mutex> guard(Lock());
-    Queue().push_back(std::move(action));
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        Queue().push_back(std::move(action));
+    }
+    Queued().notify_all();
     return true;
 }
 
@@ -182,6 +191,11 @@ void VelmMainThreadDispatcher::Drain() {
 
 void VelmMainThreadDispatcher::RunPendingWork() {
     if (IsMainThread()) Drain();
+}
+
+bool VelmMainThreadDispatcher::WaitForWork(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> guard(Lock());
+    return Queued().wait_for(guard, limit, [] { return !Queue().empty(); });
 }
 
 void VelmMainThreadDispatcher::DriverStarted(DispatcherDriver* started) {

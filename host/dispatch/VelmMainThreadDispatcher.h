@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -49,6 +50,9 @@ public:
     // Runs queued work now, as a drain does. Only for the main thread while it must wait for a
     // host thread that may itself be waiting for the main thread (a host shutting down).
     static void RunPendingWork();
+    // Waits until work is queued or the limit passes; true when work is waiting. For the main
+    // thread while it holds its frame for host threads (RunPendingWork then runs what came).
+    static bool WaitForWork(std::chrono::milliseconds limit);
 
     static bool IsMainThread();
     static bool DriverAlive();

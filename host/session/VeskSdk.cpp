@@ -182,7 +182,9 @@ void VeskSdk::HoldUntilSignedIn() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(HoldLimitSeconds);
     while (!ready_ && !startupFailed_ && std::chrono::steady_clock::now() < end) {
         VelmMainThreadDispatcher::RunPendingWork();
-        if (!ready_ && !startupFailed_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Woken by the host's next answer rather than a fixed nap: the sign-in is several
+        // round trips through the host's threads, each on the way to the first picture.
+        if (!ready_ && !startupFailed_) VelmMainThreadDispatcher::WaitForWork(std::chrono::milliseconds(1));
     }
 }
 

@@ -60,6 +60,23 @@ TEST_F(DispatcherTest, QueuedWorkRunsInQueueOrderAtTheNextDrainNeverInline) {
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "queued by first"}));
 }
 
+// A main thread holding its frame for a host thread wakes when work arrives, not a nap later.
+TEST_F(DispatcherTest, AWaitForWorkEndsWhenAHostThreadQueuesWork) {
+    EXPECT_FALSE(VelmMainThreadDispatcher::WaitForWork(5ms)) << "nothing queued: the limit passes";
+    bool ran = false;
+    auto host = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(20ms);
+        VelmMainThreadDispatcher::Enqueue([&] { ran = true; });
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(VelmMainThreadDispatcher::WaitForWork(10s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    host.get();
+    EXPECT_FALSE(ran) << "waiting runs nothing";
+    VelmMainThreadDispatcher::RunPendingWork();
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(DispatcherTest, AThrowingItemIsLoggedAndTheRestOfTheFrameStillRuns) {
     Velm::LogCapture log;
     int ran = 0;
