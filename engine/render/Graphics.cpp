@@ -99,6 +99,13 @@ bool Graphics::IsSoftwareRasterizer(std::string_view glRenderer) {
 }
 
 SDL_Renderer* Graphics::CreateRenderer() {
+    if (options_.openGl && !options_.headless) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        SDL_Renderer* gl = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        if (gl) return gl;
+        Log::Warning(std::string("No OpenGL renderer (") + SDL_GetError() + "); drawing with SDL's software renderer");
+    }
     if (!options_.headless && !options_.software && HasRenderNode()) {
         if (SDL_Renderer* accelerated = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED)) {
             SDL_RendererInfo info{};

@@ -33,6 +33,9 @@ struct GraphicsOptions {
     // hardware OpenGL when there is a GPU, and SDL's software renderer where OpenGL would be a
     // software rasteriser.
     bool software = false;
+    // Use SDL's OpenGL renderer even where OpenGL is only Mesa's software rasteriser, to check
+    // what the GPU path draws on a machine without a GPU (slower than the software renderer).
+    bool openGl = false;
 };
 
 // The window and its renderer, and the drawing of a frame: every active camera in depth order
