@@ -11,7 +11,7 @@ packages=(
   libcpp-httplib-dev libpq-dev postgresql wrk
   fonts-noto-color-emoji fonts-dejavu-core fonts-lobster librsvg2-bin
   espeak-ng sox libsox-fmt-all vorbis-tools gnuplot-nox
-  xvfb xdotool imagemagick xauth x11-utils xfonts-base
+  xvfb xdotool imagemagick xauth x11-utils xfonts-base libgl1-mesa-dri
   libnotify-dev xdg-utils dbus-daemon dbus-bin dunst
   openjdk-17-jdk-headless
   clang-14 libclang-rt-14-dev
