@@ -38,7 +38,7 @@ extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, st
 namespace {
 
 struct Counts {
-    unsigned long inputs = 0, loaded = 0, played = 0, playedAfterRepair = 0;
+    unsigned long inputs = 0, played = 0, playedAfterRepair = 0;
 };
 Counts counts;
 
@@ -197,8 +197,8 @@ void MutateRecord(Velm::Json& doc, std::minstd_rand& rng) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     QuillmoorFuzz::PrepareProcess();
     std::atexit([] {
-        std::fprintf(stderr, "level_play: %lu inputs, %lu loaded, %lu levels played (%lu of them after their values were brought into range)\n",
-                     counts.inputs, counts.loaded, counts.played, counts.playedAfterRepair);
+        std::fprintf(stderr, "level_play: %lu of %lu inputs played, %lu of them after their values were brought into range\n",
+                     counts.played, counts.inputs, counts.playedAfterRepair);
     });
     return 0;
 }
@@ -220,7 +220,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = QuillmoorFuzz::Text(data, size);
     const LevelLoader::Result loaded = LevelLoader::Parse(text, "Level_1.json");
     if (!loaded) return 0;
-    ++counts.loaded;
     if (LevelValidator::PlayProblems(*loaded.level).empty()) {
         PlayLevel(*loaded.level, std::string(text), data, size);
         ++counts.played;
