@@ -8,7 +8,7 @@ namespace Velm {
 namespace {
 
 SharedLibrary& Library() {
-    static SharedLibrary library("libSDL2_mixer-2.0.so.0");
+    static SharedLibrary library(QUILLMOOR_MIXER_SONAME);
     return library;
 }
 

@@ -8,7 +8,7 @@ namespace Velm {
 namespace {
 
 SharedLibrary& Library() {
-    static SharedLibrary library("libcurl.so.4");
+    static SharedLibrary library(QUILLMOOR_CURL_SONAME);
     return library;
 }
 

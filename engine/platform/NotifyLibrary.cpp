@@ -8,7 +8,7 @@ namespace Velm {
 namespace {
 
 const NotifyLibrary* Load() {
-    static SharedLibrary lib("libnotify.so.4");
+    static SharedLibrary lib(QUILLMOOR_NOTIFY_SONAME);
     if (!lib.Open()) {
         Log::Warning(lib.Error() + "; reminders are not shown on the desktop");
         return nullptr;
