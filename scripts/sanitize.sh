@@ -27,11 +27,13 @@ case "$kind" in
     exclude="^ProfileCrash\\.|FiftyConcurrentClients"
     # The Java host's tests run in a second pass without leak checks: the JVM keeps its own
     # memory, and the bridge objects its Java objects hold, until the process ends, which
-    # LeakSanitizer cannot tell from a leak. Memory errors are still checked there.
-    java="JavaHost|^Jni|^HostFilesTest\\."
-    ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1800 -E "$exclude|$java${QUILLMOOR_ASAN_EXCLUDE:+|$QUILLMOOR_ASAN_EXCLUDE}"
+    # LeakSanitizer cannot tell from a leak. So does the OpenGL path's test: Mesa's driver keeps
+    # allocations to the end and is unloaded by then, so its frames cannot be named in a
+    # suppression. Memory errors are still checked there.
+    noleaks="JavaHost|^Jni|^HostFilesTest\\.|^OpenGlPath\\."
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1800 -E "$exclude|$noleaks${QUILLMOOR_ASAN_EXCLUDE:+|$QUILLMOOR_ASAN_EXCLUDE}"
     ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
-      ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1800 -R "$java" -E "$exclude${QUILLMOOR_ASAN_EXCLUDE:+|$QUILLMOOR_ASAN_EXCLUDE}"
+      ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1800 -R "$noleaks" -E "$exclude${QUILLMOOR_ASAN_EXCLUDE:+|$QUILLMOOR_ASAN_EXCLUDE}"
     ;;
   thread)
     tests=(host_dispatch_tests host_bridge_tests host_session_tests)
