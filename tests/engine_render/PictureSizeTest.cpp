@@ -25,6 +25,23 @@ namespace {
 
 constexpr int kWidth = 200, kHeight = 100;
 
+// A picture large enough to be read ahead: 600 x 500, all green.
+Image GreenPicture() {
+    Image image(600, 500);
+    for (int i = 0; i < 600 * 500; ++i) {
+        image.Data()[i * 4 + 1] = 255;
+        image.Data()[i * 4 + 3] = 255;
+    }
+    return image;
+}
+
+// width x height pixels of one ARGB colour, for a sized copy.
+SDL_Surface* SolidSurface(int width, int height, Uint32 argb) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(surface, nullptr, argb);
+    return surface;
+}
+
 // One-pixel stripes of four colours with a vertical fade: shrinking it mixes neighbours, so any
 // other way of shrinking shows.
 Image Stripes() {
@@ -152,11 +169,7 @@ TEST_F(PictureSize, AFramesNewPicturesDecodeSideBySideAndABrokenOneDrawsNothing)
 
 // Large pictures start reading when loaded, before any draw asks; one never drawn lets go.
 TEST_F(PictureSize, LargePicturesReadAheadOfTheirFirstDraw) {
-    Image large(600, 500);
-    for (int i = 0; i < 600 * 500; ++i) {
-        large.Data()[i * 4 + 1] = 255;
-        large.Data()[i * 4 + 3] = 255;
-    }
+    const Image large = GreenPicture();
     ASSERT_TRUE(large.SavePng(folder / "Large.png"));
     Texture::Tick(2000);
     Texture::SetReadLargePicturesAhead(true);
@@ -183,11 +196,7 @@ TEST_F(PictureSize, LargePicturesReadAheadOfTheirFirstDraw) {
 // A read begun before anything loads the file (the first screen's background while the window
 // opens) is taken over by its Load; one no Load takes in time is let go.
 TEST_F(PictureSize, EarlyReadsAreTakenOverByTheirLoad) {
-    Image large(600, 500);
-    for (int i = 0; i < 600 * 500; ++i) {
-        large.Data()[i * 4 + 1] = 255;
-        large.Data()[i * 4 + 3] = 255;
-    }
+    const Image large = GreenPicture();
     ASSERT_TRUE(large.SavePng(folder / "Large.png"));
     ASSERT_TRUE(large.SavePng(folder / "Unused.png"));
     EXPECT_FALSE(Texture::ReadEarly(stripesFile)) << "small pictures wait for their draw";
@@ -215,8 +224,7 @@ TEST_F(PictureSize, EarlyReadsAreTakenOverByTheirLoad) {
 // A copy made ahead at the size a draw needs is drawn in place of decoding and shrinking the
 // picture; one at another size, damaged or made from other bytes of the picture is not.
 TEST_F(PictureSize, ACopyMadeAheadAtTheDrawnSizeStandsInForThePicture) {
-    SDL_Surface* blue = SDL_CreateRGBSurfaceWithFormat(0, 100, 50, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(blue, nullptr, 0xFF0000FFu);
+    SDL_Surface* blue = SolidSurface(100, 50, 0xFF0000FFu);
     std::string error;
     ASSERT_TRUE(SizedCopy::Write(stripesFile, blue, error)) << error;
     SDL_FreeSurface(blue);
@@ -277,8 +285,7 @@ TEST_F(PictureSize, ACopyMadeAsTheGameShrinksDrawsTheSamePixels) {
 
     Image large(1000, 500);
     ASSERT_TRUE(large.SavePng(folder / "Large.png"));
-    SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 500, 250, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(red, nullptr, 0xFFFF0000u);
+    SDL_Surface* red = SolidSurface(500, 250, 0xFFFF0000u);
     ASSERT_TRUE(SizedCopy::Write(folder / "Large.png", red, error)) << error;
     SDL_FreeSurface(red);
     ASSERT_TRUE(Texture::ReadEarly(folder / "Large.png", 500, 250));
