@@ -41,6 +41,10 @@ struct EarlyRead {
 std::vector<EarlyRead> earlyReads;
 // Pictures with textures on the renderer.
 std::vector<Texture*> onRenderer;
+// Canvases alive, and the pixels their copies are stretched and tinted in before they go to
+// their textures: one for all of them, grown only when too small, gone with the last canvas.
+int canvases = 0;
+SDL_Surface* canvasScratch = nullptr;
 
 SDL_Surface* ToArgb(SDL_Surface* surface) { return PictureDecoder::ToArgb(surface); }
 }  // namespace
@@ -54,6 +58,10 @@ Texture::Texture(std::filesystem::path file, int width, int height)
     : file_(std::move(file)), width_(width), height_(height), id_(nextTextureId++) {}
 
 Texture::~Texture() {
+    if (canvas_ && --canvases == 0 && canvasScratch) {
+        SDL_FreeSurface(canvasScratch);
+        canvasScratch = nullptr;
+    }
     if (onRenderer_) std::erase(onRenderer, this);
     StopReadingAhead();
     if (queuedForRelease_) std::erase(uploadedFromFile, this);
@@ -80,6 +88,66 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, const std::u
     auto texture = std::shared_ptr<Texture>(new Texture(surface));
     texture->Update(rgba);
     return texture;
+}
+
+std::shared_ptr<Texture> Texture::Canvas(int capacityWidth, int capacityHeight) {
+    if (capacityWidth <= 0 || capacityHeight <= 0 || capacityWidth > 1 << 14 || capacityHeight > 1 << 14) {
+        Log::Error("Cannot make a canvas of " + std::to_string(capacityWidth) + " x " + std::to_string(capacityHeight) +
+                   " pixels");
+        return nullptr;
+    }
+    // Made transparent.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, capacityWidth, capacityHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        Log::Error(std::string("Cannot create a canvas: ") + SDL_GetError());
+        return nullptr;
+    }
+    auto texture = std::shared_ptr<Texture>(new Texture(surface));
+    texture->canvas_ = true;
+    ++canvases;
+    return texture;
+}
+
+bool Texture::Redraw(const std::uint32_t* argb, int pitch, int width, int height) {
+    if (!canvas_ || !surface_ || width < 0 || height < 0 || width > width_ || height > height_) return false;
+    const bool empty = width == 0 || height == 0;
+    if (!empty && (!argb || pitch < width)) return false;
+    const int edgeWidth = empty ? 0 : std::min(width + 1, width_), edgeHeight = empty ? 0 : std::min(height + 1, height_);
+    // Beyond what the last content wrote everything is transparent already.
+    const int dirtyWidth = std::max(edgeWidth, writtenWidth_), dirtyHeight = std::max(edgeHeight, writtenHeight_);
+    auto* base = static_cast<std::uint8_t*>(surface_->pixels);
+    const auto rowAt = [&](int y) { return reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * surface_->pitch); };
+    for (int y = 0; y < dirtyHeight; ++y) {
+        std::uint32_t* row = rowAt(y);
+        int written = 0;
+        if (y < height) {
+            std::memcpy(row, argb + static_cast<std::ptrdiff_t>(y) * pitch, static_cast<std::size_t>(width) * 4);
+            if (edgeWidth > width) row[width] = row[width - 1];
+            written = edgeWidth;
+        } else if (y < edgeHeight) {
+            std::memcpy(row, rowAt(height - 1), static_cast<std::size_t>(edgeWidth) * 4);
+            written = edgeWidth;
+        }
+        std::fill(row + written, row + dirtyWidth, 0u);
+    }
+    writtenWidth_ = edgeWidth;
+    writtenHeight_ = edgeHeight;
+    contentWidth_ = width;
+    contentHeight_ = height;
+    ++redraws_;
+    ++version_;
+    // Its copies are refilled when next asked for; the textures every draw needs now.
+    if (generation_ != 0 && generation_ == Renderer::ActiveGeneration() && dirtyWidth > 0 && dirtyHeight > 0) {
+        const SDL_Rect dirty{0, 0, dirtyWidth, dirtyHeight};
+        for (SDL_Texture* t : {native_, nearest_})
+            if (t && SDL_UpdateTexture(t, &dirty, surface_->pixels, surface_->pitch) != 0) {
+                Log::Error(std::string("Cannot redraw a texture: ") + SDL_GetError());
+                Release();  // made again from the pixels at the next draw
+                break;
+            }
+    }
+    VisibleChanges::Mark();
+    return true;
 }
 
 bool Texture::PngSize(const std::filesystem::path& path, int& width, int& height) {
@@ -331,6 +399,11 @@ void Texture::Update(const std::uint8_t* rgba) {
             row[x] = (std::uint32_t(src[3]) << 24) | (std::uint32_t(src[0]) << 16) | (std::uint32_t(src[1]) << 8) | src[2];
     }
     SDL_UnlockSurface(surface_);
+    if (canvas_) {
+        contentWidth_ = writtenWidth_ = width_;
+        contentHeight_ = writtenHeight_ = height_;
+        ++redraws_;
+    }
     Release();
     VisibleChanges::Mark();
 }
@@ -352,8 +425,8 @@ void Texture::Release() {
 }
 
 namespace {
-SDL_Texture* Upload(Renderer& renderer, SDL_Surface* surface, SDL_ScaleMode mode) {
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer.Native(), surface);
+// A texture just made, blending and sampled as asked; null (and a logged error) for none.
+SDL_Texture* Made(SDL_Texture* t, SDL_ScaleMode mode) {
     if (!t) {
         Log::Error(std::string("Cannot create a texture: ") + SDL_GetError());
         return nullptr;
@@ -361,6 +434,41 @@ SDL_Texture* Upload(Renderer& renderer, SDL_Surface* surface, SDL_ScaleMode mode
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, mode);
     return t;
+}
+
+SDL_Texture* Upload(Renderer& renderer, SDL_Surface* surface, SDL_ScaleMode mode) {
+    return Made(SDL_CreateTextureFromSurface(renderer.Native(), surface), mode);
+}
+
+// A texture of width x height ARGB8888 pixels whose pixels are replaced in place (a canvas's):
+// of the pixels' own format, so that updating it converts nothing.
+SDL_Texture* Refillable(Renderer& renderer, int width, int height, SDL_ScaleMode mode) {
+    return Made(SDL_CreateTexture(renderer.Native(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height), mode);
+}
+
+SDL_Texture* UploadCanvas(Renderer& renderer, SDL_Surface* surface, SDL_ScaleMode mode) {
+    SDL_Texture* t = Refillable(renderer, surface->w, surface->h, mode);
+    if (t && SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch) != 0) {
+        Log::Error(std::string("Cannot fill a texture: ") + SDL_GetError());
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    return t;
+}
+
+// The top-left width x height pixels of out multiplied by a tint (RGBA, 0..255).
+void Tint(SDL_Surface* out, int width, int height, std::uint32_t tint) {
+    if (tint == 0xffffffffu) return;
+    const std::uint32_t tr = tint >> 24, tg = (tint >> 16) & 0xff, tb = (tint >> 8) & 0xff, ta = tint & 0xff;
+    for (int row = 0; row < height; ++row) {
+        auto* p = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) + row * out->pitch);
+        for (int col = 0; col < width; ++col) {
+            const std::uint32_t v = p[col];
+            const std::uint32_t a = ((v >> 24) * ta + 127) / 255, r = (((v >> 16) & 0xff) * tr + 127) / 255;
+            const std::uint32_t g = (((v >> 8) & 0xff) * tg + 127) / 255, b = ((v & 0xff) * tb + 127) / 255;
+            p[col] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
 }
 }  // namespace
 
@@ -375,7 +483,7 @@ SDL_Texture* Texture::Native() {
         generation_ = Renderer::ActiveGeneration();
     }
     if (!native_ && Surface()) {
-        native_ = Upload(*renderer, surface_, SDL_ScaleModeLinear);
+        native_ = canvas_ ? UploadCanvas(*renderer, surface_, SDL_ScaleModeLinear) : Upload(*renderer, surface_, SDL_ScaleModeLinear);
         KeepPixelsForNow();
         ListOnRenderer();
     }
@@ -385,7 +493,8 @@ SDL_Texture* Texture::Native() {
 SDL_Texture* Texture::NativeNearest() {
     if (!Native()) return nullptr;
     if (!nearest_ && Surface()) {
-        nearest_ = Upload(*Renderer::Active(), surface_, SDL_ScaleModeNearest);
+        nearest_ = canvas_ ? UploadCanvas(*Renderer::Active(), surface_, SDL_ScaleModeNearest)
+                           : Upload(*Renderer::Active(), surface_, SDL_ScaleModeNearest);
         KeepPixelsForNow();
     }
     return nearest_;
@@ -398,15 +507,55 @@ SDL_Texture* Texture::NativeVariant(int x, int y, int w, int h, int width, int h
     if (x < 0 || y < 0 || x + w > pixelWidth_ || y + h > pixelHeight_) return nullptr;
     // Pictures larger than the screen are not worth a copy of their own.
     if (static_cast<long>(width) * height > 4l * 1024 * 1024) return nullptr;
-    for (Scaled& s : scaled_) {
-        if (s.x != x || s.y != y || s.w != w || s.h != h || s.width != width || s.height != height || s.tint != tint) continue;
-        if (!s.texture) {
-            if (!atOnce && (frame > s.lastFrame + 1 || (again && frame == s.lastFrame))) {
-                s.lastFrame = frame;
-                return nullptr;
-            }
-            s.texture = MakeVariant(x, y, w, h, width, height, tint);
+    int match = -1;
+    for (std::size_t i = 0; i < scaled_.size(); ++i) {
+        const Scaled& s = scaled_[i];
+        if (s.x == x && s.y == y && s.w == w && s.h == h && s.width == width && s.height == height && s.tint == tint) {
+            match = static_cast<int>(i);
+            break;
         }
+    }
+    if (match >= 0 && scaled_[match].texture) {
+        Scaled& s = scaled_[match];
+        // Redrawn over: the same draw of the new pixels, refilled now to show in this frame.
+        if (canvas_ && s.redraw != redraws_ && !Refill(s)) return nullptr;
+        s.lastFrame = frame;
+        return s.texture;
+    }
+    if (canvas_) {
+        // A copy redrawn over is of no use to its own request any more: the draw of the new
+        // content (the same line at another size) takes its texture over at once.
+        int stale = StaleCopy(w, h, width, height, tint);
+        if (stale >= 0) {
+            if (match >= 0) {
+                if (stale == static_cast<int>(scaled_.size()) - 1) stale = match;
+                scaled_[match] = scaled_.back();
+                scaled_.pop_back();
+            }
+            Scaled& s = scaled_[stale];
+            s.Aim(x, y, w, h, width, height);
+            s.tint = tint;
+            s.lastFrame = frame;
+            return Refill(s) ? s.texture : nullptr;
+        }
+    }
+    if (canvas_ && match < 0) {
+        // A draw of a content of another size at the same scale is the same draw asked for again.
+        for (std::size_t i = 0; i < scaled_.size(); ++i) {
+            Scaled& s = scaled_[i];
+            if (s.texture || !SameDraw(s, w, h, width, height, tint)) continue;
+            s.Aim(x, y, w, h, width, height);
+            match = static_cast<int>(i);
+            break;
+        }
+    }
+    if (match >= 0) {
+        Scaled& s = scaled_[match];
+        if (!atOnce && (frame > s.lastFrame + 1 || (again && frame == s.lastFrame))) {
+            s.lastFrame = frame;
+            return nullptr;
+        }
+        MakeVariant(s);
         s.lastFrame = frame;
         return s.texture;
     }
@@ -431,8 +580,29 @@ SDL_Texture* Texture::NativeVariant(int x, int y, int w, int h, int width, int h
         scaled_.pop_back();
     }
     scaled_.push_back({x, y, w, h, width, height, tint, nullptr, frame});
-    if (atOnce) return scaled_.back().texture = MakeVariant(x, y, w, h, width, height, tint);
-    return nullptr;
+    if (atOnce) MakeVariant(scaled_.back());
+    return scaled_.back().texture;
+}
+
+bool Texture::SameDraw(const Scaled& s, int w, int h, int width, int height, std::uint32_t tint) {
+    // The same scale to a pixel of either size.
+    return s.tint == tint && std::abs(static_cast<long>(width) * s.w - static_cast<long>(s.width) * w) <= std::max(w, s.w) &&
+           std::abs(static_cast<long>(height) * s.h - static_cast<long>(s.height) * h) <= std::max(h, s.h);
+}
+
+int Texture::StaleCopy(int w, int h, int width, int height, std::uint32_t tint) const {
+    int best = -1, bestScore = -1;
+    for (std::size_t i = 0; i < scaled_.size(); ++i) {
+        const Scaled& s = scaled_[i];
+        if (!s.texture || s.redraw == redraws_ || s.textureWidth < width || s.textureHeight < height) continue;
+        // The same draw of the earlier content most likely, else one of its tint.
+        const int score = SameDraw(s, w, h, width, height, tint) ? 2 : s.tint == tint ? 1 : 0;
+        if (score > bestScore || (score == bestScore && s.lastFrame > scaled_[best].lastFrame)) {
+            best = static_cast<int>(i);
+            bestScore = score;
+        }
+    }
+    return best;
 }
 
 void Texture::ListOnRenderer() {
@@ -478,7 +648,7 @@ std::int64_t Texture::BytesOnRenderer() {
         if (t->native_) bytes += held;
         if (t->nearest_) bytes += held;
         for (const Scaled& v : t->scaled_)
-            if (v.texture) bytes += static_cast<std::int64_t>(v.width) * v.height * 4;
+            if (v.texture) bytes += static_cast<std::int64_t>(v.textureWidth) * v.textureHeight * 4;
     }
     return bytes;
 }
@@ -502,7 +672,26 @@ void Texture::ReleaseUploadedPixels(std::uint64_t frame) {
     });
 }
 
-SDL_Texture* Texture::MakeVariant(int x, int y, int w, int h, int width, int height, std::uint32_t tint) {
+void Texture::MakeVariant(Scaled& s) {
+    if (canvas_) {
+        // At the capacity, at the copy's scale: a copy of any other content at that scale fits.
+        const auto side = [](int capacity, int content, int drawn) {
+            if (drawn == content) return capacity;
+            // A pixel more for the rounding of drawn sizes.
+            return std::max(drawn, static_cast<int>((static_cast<long>(capacity) * drawn + content - 1) / content + 1));
+        };
+        int tw = side(width_, s.w, s.width), th = side(height_, s.h, s.height);
+        if (static_cast<long>(tw) * th > 4l * 1024 * 1024) {
+            tw = std::max(s.width, width_);
+            th = std::max(s.height, height_);
+        }
+        if (!(s.texture = Refillable(*Renderer::Active(), tw, th, SDL_ScaleModeNearest))) return;
+        s.textureWidth = tw;
+        s.textureHeight = th;
+        Refill(s);
+        return;
+    }
+    const int x = s.x, y = s.y, w = s.w, h = s.h, width = s.width, height = s.height;
     const bool whole = x == 0 && y == 0 && w == pixelWidth_ && h == pixelHeight_;
     SDL_Surface* out = nullptr;
     bool ok;
@@ -510,41 +699,59 @@ SDL_Texture* Texture::MakeVariant(int x, int y, int w, int h, int width, int hei
         // Another size of a picture held at its drawn size comes from the whole pixels (read
         // again when they went): the same pixels as a picture held at that size.
         SDL_Surface* all = Whole();
-        if (!all || !(out = PictureDecoder::Shrink(all, width, height))) return nullptr;
+        if (!all || !(out = PictureDecoder::Shrink(all, width, height))) return;
         ok = true;
     } else {
-        if (!Surface()) return nullptr;
+        if (!Surface()) return;
         out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!out) return nullptr;
-        ok = Stretch(x, y, w, h, out);
+        if (!out) return;
+        ok = Stretch(x, y, w, h, out, width, height);
     }
-    const std::uint32_t tr = tint >> 24, tg = (tint >> 16) & 0xff, tb = (tint >> 8) & 0xff, ta = tint & 0xff;
-    if (ok && tint != 0xffffffffu) {
-        for (int row = 0; row < height; ++row) {
-            auto* p = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) + row * out->pitch);
-            for (int col = 0; col < width; ++col) {
-                const std::uint32_t v = p[col];
-                const std::uint32_t a = ((v >> 24) * ta + 127) / 255, r = (((v >> 16) & 0xff) * tr + 127) / 255;
-                const std::uint32_t g = (((v >> 8) & 0xff) * tg + 127) / 255, b = ((v & 0xff) * tb + 127) / 255;
-                p[col] = (a << 24) | (r << 16) | (g << 8) | b;
-            }
-        }
-    }
-    SDL_Texture* texture = ok ? Upload(*Renderer::Active(), out, SDL_ScaleModeNearest) : nullptr;
+    if (ok) Tint(out, width, height, s.tint);
+    s.texture = ok ? Upload(*Renderer::Active(), out, SDL_ScaleModeNearest) : nullptr;
+    s.textureWidth = width;
+    s.textureHeight = height;
     SDL_FreeSurface(out);
-    return texture;
 }
 
-bool Texture::Stretch(int x, int y, int w, int h, SDL_Surface* out) {
-    const SDL_Rect from{x, y, w, h};
-    bool ok;
-    if (w == out->w && h == out->h) {
-        SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
-        ok = SDL_BlitSurface(surface_, &from, out, nullptr) == 0;
-        SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_BLEND);
-    } else {
-        ok = SDL_SoftStretchLinear(surface_, &from, out, nullptr) == 0;
+bool Texture::Refill(Scaled& s) {
+    if (!canvasScratch || canvasScratch->w < s.width || canvasScratch->h < s.height) {
+        const int w = std::max(s.width, canvasScratch ? canvasScratch->w : 0);
+        const int h = std::max(s.height, canvasScratch ? canvasScratch->h : 0);
+        if (canvasScratch) SDL_FreeSurface(canvasScratch);
+        canvasScratch = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     }
+    const SDL_Rect to{0, 0, s.width, s.height};
+    if (canvasScratch && Stretch(s.x, s.y, s.w, s.h, canvasScratch, s.width, s.height)) {
+        Tint(canvasScratch, s.width, s.height, s.tint);
+        if (SDL_UpdateTexture(s.texture, &to, canvasScratch->pixels, canvasScratch->pitch) == 0) {
+            s.redraw = redraws_;
+            return true;
+        }
+    }
+    Log::Error(std::string("Cannot refill a copy of a canvas: ") + SDL_GetError());
+    Renderer::Active()->DestroyTexture(s.texture);
+    s.texture = nullptr;
+    ++version_;
+    return false;
+}
+
+bool Texture::Stretch(int x, int y, int w, int h, SDL_Surface* out, int width, int height) {
+    const SDL_Rect from{x, y, w, h};
+    SDL_Rect to{0, 0, width, height};
+    if (w != width || h != height) return SDL_SoftStretchLinear(surface_, &from, out, &to) == 0;
+    if (surface_->format->format == out->format->format) {
+        // A copy of the rows: what a blit without blending does, without the blit's set-up.
+        for (int row = 0; row < h; ++row)
+            std::memcpy(static_cast<std::uint8_t*>(out->pixels) + static_cast<std::ptrdiff_t>(row) * out->pitch,
+                        static_cast<const std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y + row) * surface_->pitch +
+                            static_cast<std::ptrdiff_t>(x) * out->format->BytesPerPixel,
+                        static_cast<std::size_t>(w) * out->format->BytesPerPixel);
+        return true;
+    }
+    SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+    const bool ok = SDL_BlitSurface(surface_, &from, out, &to) == 0;
+    SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_BLEND);
     return ok;
 }
 

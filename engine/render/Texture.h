@@ -26,6 +26,13 @@ public:
     static std::shared_ptr<Texture> FromSurface(SDL_Surface* surface);
     // rgba: width * height pixels, bytes in R, G, B, A order.
     static std::shared_ptr<Texture> FromPixels(int width, int height, const std::uint8_t* rgba);
+    // A picture whose pixels are redrawn in place, such as a line of text that changes: it holds
+    // room for capacityWidth x capacityHeight pixels (Width() and Height() report the capacity),
+    // transparent until the first Redraw. Draws of it take the source rectangle {0, 0,
+    // ContentWidth(), ContentHeight()}. With the software renderer, redrawing and drawing it
+    // again allocates nothing once its textures exist. Null (and a logged error) for a size that
+    // is not positive or too large.
+    static std::shared_ptr<Texture> Canvas(int capacityWidth, int capacityHeight);
     // A picture file through SDL_image; null (and a logged error) when it cannot be read.
     static std::shared_ptr<Texture> Load(const std::filesystem::path& path);
     // The size of a PNG file from its header; false when it is not a PNG.
@@ -45,9 +52,23 @@ public:
     bool FromFile() const { return !file_.empty(); }
     // Unique per texture; draw lists sort by it to batch draws of the same picture.
     std::uint32_t Id() const { return id_; }
-    // Changes whenever a texture of this picture on the renderer is made anew or goes, so that a
-    // draw of it can be told from an earlier one of other pixels.
+    // Changes whenever a texture of this picture on the renderer is made anew or goes, or a
+    // canvas is redrawn, so that a draw of it can be told from an earlier one of other pixels.
     std::uint32_t Version() const { return version_; }
+    // Whether it was made by Canvas.
+    bool IsCanvas() const { return canvas_; }
+    // A canvas: replaces its pixels with width x height ARGB8888 pixels (rows `pitch` pixels
+    // apart) at the top-left. The rest of the capacity is cleared to transparent, except one
+    // column right of and one row below the content, which repeat its last column and row so
+    // that a filtered draw of the content's edge samples what it would at a picture's own edge.
+    // Its textures on the renderer (the linear and nearest ones, its stretched and tinted copies)
+    // are refilled in place, Version() changes and a visible change is marked. Redraw before the
+    // draws of the frame that shows it. An empty size clears it. False, with nothing changed,
+    // when it is not a canvas, the size exceeds the capacity or the pixels are missing.
+    bool Redraw(const std::uint32_t* argb, int pitch, int width, int height);
+    // The size of a canvas's last Redraw (0 x 0 before the first).
+    int ContentWidth() const { return contentWidth_; }
+    int ContentHeight() const { return contentHeight_; }
     // The pixels, read from the file first when they are not in memory; null when unreadable.
     SDL_Surface* Surface();
     // Whether the pixels are in memory now.
@@ -104,6 +125,10 @@ public:
     // picture and blend pixel by pixel every time. Null while the variant is not steady yet; a
     // few are kept per picture, the least recently used go.
     // With atOnce the copy is made on the first request (a frame drawn on its own, a screenshot).
+    // A canvas's copies are made at its capacity (scaled as the copy is) and refilled in place: a
+    // copy redrawn over is refilled when next asked for, and a copy asked for that does not exist
+    // (the content's size changed) takes over one redrawn over, at once. Requests of the same
+    // tint and scale count as the same request whatever the content's size.
     // again: the frame is being drawn a second time, and its requests were counted the first.
     SDL_Texture* NativeVariant(int x, int y, int w, int h, int width, int height, std::uint32_t tint, std::uint64_t frame,
                                bool atOnce = false, bool again = false);
@@ -137,9 +162,21 @@ private:
     void Grow(int width, int height, std::uint64_t frame, bool atOnce, bool& pending);
     void Release();
     void KeepPixelsForNow();
-    SDL_Texture* MakeVariant(int x, int y, int w, int h, int width, int height, std::uint32_t tint);
-    // The held pixels x, y, w, h copied or smoothly stretched into all of out.
-    bool Stretch(int x, int y, int w, int h, SDL_Surface* out);
+    struct Scaled;
+    // Makes the copy s asks for (s.texture, its size and the pixels it was made from).
+    void MakeVariant(Scaled& s);
+    // A canvas's copy made again in its texture from the pixels now held; false (the texture
+    // gone) when that fails.
+    bool Refill(Scaled& s);
+    // The canvas copy that a request for width x height pixels of w x h tinted by tint takes
+    // over: one redrawn over that fits, preferably of the same tint and scale; -1 for none.
+    int StaleCopy(int w, int h, int width, int height, std::uint32_t tint) const;
+    // Whether a canvas's copy s and a request for width x height pixels of w x h tinted by tint
+    // are the same draw of contents of other sizes: the same tint and scale.
+    static bool SameDraw(const Scaled& s, int w, int h, int width, int height, std::uint32_t tint);
+    // The held pixels x, y, w, h copied or smoothly stretched into the top-left width x height
+    // pixels of out.
+    bool Stretch(int x, int y, int w, int h, SDL_Surface* out, int width, int height);
 
     SDL_Surface* surface_ = nullptr;
     SDL_Surface* source_ = nullptr;  // the file's pixels whole while the drawn size settles
@@ -155,6 +192,17 @@ private:
         std::uint32_t tint;
         SDL_Texture* texture;
         std::uint64_t lastFrame;
+        int textureWidth = 0, textureHeight = 0;  // the texture's own size, at least width x height
+        std::uint32_t redraw = 0;                  // the canvas redraw its pixels come from
+        // Made the copy of another part (a canvas's content of another size).
+        void Aim(int toX, int toY, int toW, int toH, int toWidth, int toHeight) {
+            x = toX;
+            y = toY;
+            w = toW;
+            h = toH;
+            width = toWidth;
+            height = toHeight;
+        }
     };
     std::vector<Scaled> scaled_;
     std::uint64_t generation_ = 0;  // renderer generation that owns native_
@@ -171,6 +219,13 @@ private:
     std::uint32_t id_ = 0;
     bool queuedForRelease_ = false;
     std::uint32_t version_ = 0;
+    bool canvas_ = false;
+    std::uint32_t redraws_ = 0;
+    int contentWidth_ = 0;
+    int contentHeight_ = 0;
+    // What the last Redraw wrote besides transparent pixels: the content and its edge.
+    int writtenWidth_ = 0;
+    int writtenHeight_ = 0;
 };
 
 }  // namespace Velm

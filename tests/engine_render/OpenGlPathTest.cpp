@@ -4,10 +4,8 @@
 
 #include <SDL2/SDL.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "support/TempFolder.h"
 #include "support/VirtualScreen.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -57,11 +55,8 @@ Drawn DrawScene(bool openGl) {
 
 TEST(OpenGlPath, DrawsWhatTheSoftwareRendererDraws) {
     if (!VelmTest::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    VelmTest::TempFolder folder;
-    VelmTest::VirtualScreen screen(folder.Path());
-    ASSERT_FALSE(screen.Display().empty());
-    setenv("DISPLAY", screen.Display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    const VirtualDisplay display;
+    ASSERT_TRUE(display.Ok());
 
     const Drawn gl = DrawScene(true);
     const Drawn software = DrawScene(false);

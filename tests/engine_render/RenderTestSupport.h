@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <vector>
 
+#include "support/TempFolder.h"
+#include "support/VirtualScreen.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -36,6 +39,19 @@ struct RenderFixture : ::testing::Test {
         const Vector3 s = camera->WorldToScreenPoint(world);
         return image.AtScreenPoint(static_cast<int>(s.x), static_cast<int>(s.y));
     }
+};
+
+// A virtual X server that the windows of a test open on (SDL's X11 driver pointed at it), for the
+// window's GPU path; check Xvfb is on the path first.
+struct VirtualDisplay {
+    VelmTest::TempFolder folder;
+    VelmTest::VirtualScreen screen{folder.Path()};
+    VirtualDisplay() {
+        if (!Ok()) return;
+        setenv("DISPLAY", screen.Display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
+    bool Ok() const { return !screen.Display().empty(); }
 };
 
 inline std::shared_ptr<Sprite> SolidSprite(int w, int h, Color32 c, float ppu = 100) {
