@@ -20,7 +20,8 @@ using namespace Velm::Testing;
 
 namespace {
 
-constexpr int kCapacityWidth = 64, kCapacityHeight = 24;
+// Not powers of two: texture coordinates of the content are then inexact in floating point.
+constexpr int kCapacityWidth = 67, kCapacityHeight = 29;
 
 // width x height ARGB pixels of varied colour and alpha, soft at the edges as a line of text is:
 // a draw that samples a pixel beyond the content, or a stale one, shows.
@@ -118,7 +119,8 @@ TEST_F(CanvasDraws, ShowWhatAPictureMadeAfreshShowsAsTheContentShrinksAndGrows) 
     };
     // Shrinking, growing, the whole capacity (no room for the edge), a single pixel, the same
     // size again with other pixels.
-    const Step steps[] = {{40, 16}, {23, 9}, {57, 20}, {64, 24}, {1, 1}, {40, 16}, {40, 16}};
+    const Step steps[] = {{40, 16}, {23, 9}, {57, 20}, {kCapacityWidth, kCapacityHeight}, {1, 1}, {33, 17},
+                          {kCapacityWidth - 1, kCapacityHeight - 2}, {40, 16}, {40, 16}};
     std::uint32_t seed = 1;
     for (const Step& step : steps) {
         SCOPED_TRACE(std::to_string(step.width) + " x " + std::to_string(step.height));
