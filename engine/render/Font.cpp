@@ -1,26 +1,15 @@
 #include "engine/render/Font.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_ttf.h>
-
 #include <algorithm>
 #include <fstream>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/render/FontFace.h"
 
 namespace Velm {
 
 namespace {
-bool EnsureTtf() {
-    static const bool ready = [] {
-        if (TTF_WasInit() || TTF_Init() == 0) return true;
-        Log::Error(std::string("Cannot start SDL_ttf: ") + TTF_GetError());
-        return false;
-    }();
-    return ready;
-}
-
 std::shared_ptr<Font> LoadDefault(const char* file) {
     const std::filesystem::path candidates[] = {
         Application::ResourceRoot() / "Fonts" / file,
@@ -40,7 +29,6 @@ const std::vector<std::string>& Font::Extensions() {
 }
 
 std::shared_ptr<Font> Font::LoadFromFile(const std::filesystem::path& path) {
-    if (!EnsureTtf()) return nullptr;
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         Log::Error("Cannot read the font " + path.string());
@@ -70,51 +58,41 @@ std::shared_ptr<Font> Font::DefaultBold() {
     return font;
 }
 
-Font::~Font() {
-    for (auto& [key, face] : faces_)
-        if (face) TTF_CloseFont(face);
-}
+Font::~Font() = default;
 
-TTF_Font* Font::Face(int size, int outline) {
+FontFace* Font::Face(int size, int outline, bool embolden) {
     size = std::clamp(size, 1, 512);
     outline = std::clamp(outline, 0, 64);
-    const auto key = std::make_pair(size, outline);
-    if (auto it = faces_.find(key); it != faces_.end()) return it->second;
-    // The bytes stay owned here; the stream only reads them.
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
-    TTF_Font* face = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
-    if (!face) Log::Error("Cannot open the font " + name_ + " at size " + std::to_string(size) + ": " + TTF_GetError());
-    if (face && outline > 0) TTF_SetFontOutline(face, outline);
-    faces_[key] = face;
-    return face;
+    const auto key = std::make_tuple(size, outline, embolden);
+    if (auto it = faces_.find(key); it != faces_.end()) return it->second.get();
+    // The bytes stay owned here; the face only reads them.
+    std::unique_ptr<FontFace> face = FontFace::Open(bytes_, size, outline, embolden);
+    if (!face) Log::Error("Cannot open the font " + name_ + " at size " + std::to_string(size));
+    return (faces_[key] = std::move(face)).get();
 }
 
 int Font::LineSkip(int size) {
-    TTF_Font* face = Face(size);
-    return face ? TTF_FontLineSkip(face) : 0;
+    FontFace* face = Face(size);
+    return face ? face->LineSkip() : 0;
 }
 
 int Font::Ascent(int size) {
-    TTF_Font* face = Face(size);
-    return face ? TTF_FontAscent(face) : 0;
+    FontFace* face = Face(size);
+    return face ? face->Ascent() : 0;
 }
 
 int Font::Width(int size, std::string_view text) {
-    TTF_Font* face = Face(size);
+    FontFace* face = Face(size);
     if (!face || text.empty()) return 0;
-    scratch_.assign(text);
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(face, scratch_.c_str(), &w, &h) != 0) return 0;
+    face->Measure(text, w, h);
     return w;
 }
 
 int Font::Fit(int size, std::string_view text, int maxWidth) {
-    TTF_Font* face = Face(size);
+    FontFace* face = Face(size);
     if (!face || text.empty()) return 0;
-    scratch_.assign(text);
-    int extent = 0, count = 0;
-    if (TTF_MeasureUTF8(face, scratch_.c_str(), std::max(0, maxWidth), &extent, &count) != 0) return 0;
-    return count;
+    return face->Fit(text, maxWidth);
 }
 
 }  // namespace Velm

@@ -5,16 +5,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <tuple>
 #include <vector>
-
-typedef struct _TTF_Font TTF_Font;
 
 namespace Velm {
 
-// A TrueType font loaded once into memory and opened at each pixel size (and outline width) it
-// is asked for. Sizes are pixels: the line height of a size is about 1.16 times the size for the
-// default font.
+class FontFace;
+
+// A TrueType font loaded once into memory and opened at each pixel size (and outline width, and
+// emboldening) it is asked for. Sizes are pixels: the line height of a size is about 1.16 times
+// the size for the default font.
 class Font {
 public:
     static const std::vector<std::string>& Extensions();
@@ -29,8 +29,9 @@ public:
     Font& operator=(const Font&) = delete;
 
     const std::string& Name() const { return name_; }
-    // The face at a size in pixels (clamped to 1..512), opened on first use; null on failure.
-    TTF_Font* Face(int size, int outline = 0);
+    // The face at a size in pixels (clamped to 1..512), with an outline of that many pixels and
+    // emboldened (for a font without a bold file), opened on first use; null on failure.
+    FontFace* Face(int size, int outline = 0, bool embolden = false);
     int LineSkip(int size);
     int Ascent(int size);
     // Advance width of one line of UTF-8 text, in pixels.
@@ -43,8 +44,7 @@ private:
 
     std::string name_;
     std::vector<unsigned char> bytes_;
-    std::map<std::pair<int, int>, TTF_Font*> faces_;
-    std::string scratch_;  // TTF wants terminated strings; reused so that measuring allocates nothing
+    std::map<std::tuple<int, int, bool>, std::unique_ptr<FontFace>> faces_;
 };
 
 }  // namespace Velm

@@ -1,13 +1,14 @@
 #include "engine/render/TextRenderer.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/render/Font.h"
+#include "engine/render/FontFace.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
@@ -56,43 +57,49 @@ void TextRenderer::Set(std::string_view text, const TextSettings& settings, floa
     Rasterize();
 }
 
+namespace {
+// A surface holding a line's pixels, to blend with SDL's own blitter.
+SDL_Surface* SurfaceOf(const LinePixels& line) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, line.width, line.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    for (int y = 0; y < line.height; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch, line.pixels.data() + static_cast<std::size_t>(y) * line.width,
+                    static_cast<std::size_t>(line.width) * 4);
+    return s;
+}
+std::uint32_t Rgb(Color c) { return (std::uint32_t(To8(c.r)) << 16) | (std::uint32_t(To8(c.g)) << 8) | To8(c.b); }
+}  // namespace
+
 std::shared_ptr<Texture> TextRenderer::RasterizeLine(const std::string& line) {
     std::shared_ptr<Font> fontHolder = settings_.font;
     if (!fontHolder) fontHolder = bold_ ? Font::DefaultBold() : Font::Default();
     Font* font = fontHolder.get();
     if (!font || line.empty()) return nullptr;
     const int size = std::max(1, settings_.fontSize);
-    TTF_Font* face = font->Face(size);
+    // A custom font has no bold file of its own; its glyphs are emboldened.
+    const bool embolden = bold_ && settings_.font;
+    FontFace* face = font->Face(size, 0, embolden);
     if (!face) return nullptr;
-    // A custom font has no bold file of its own; SDL_ttf emboldens it.
-    const int style = bold_ && settings_.font ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL;
-    TTF_SetFontStyle(face, style);
-    const SDL_Color white{255, 255, 255, 255};
-    const SDL_Color fill = outline_ > 0 ? SDL_Color{To8(fillColor_.r), To8(fillColor_.g), To8(fillColor_.b), 255} : white;
-    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(face, line.c_str(), fill);
-    TTF_SetFontStyle(face, TTF_STYLE_NORMAL);
-    if (!glyphs) {
-        Log::Warning(std::string("Cannot render text: ") + TTF_GetError());
+    static LinePixels fill, back;
+    if (!face->Draw(line, outline_ > 0 ? Rgb(fillColor_) : 0xffffffu, fill)) {
+        Log::Warning("Cannot render text: it has no width");
         return nullptr;
     }
     ++rasterized;
-    if (outline_ > 0) {
-        TTF_Font* outlined = font->Face(size, outline_);
-        if (outlined) {
-            TTF_SetFontStyle(outlined, style);
-            const SDL_Color oc{To8(outlineColor_.r), To8(outlineColor_.g), To8(outlineColor_.b), 255};
-            SDL_Surface* back = TTF_RenderUTF8_Blended(outlined, line.c_str(), oc);
-            TTF_SetFontStyle(outlined, TTF_STYLE_NORMAL);
-            if (back) {
+    SDL_Surface* glyphs = SurfaceOf(fill);
+    if (glyphs && outline_ > 0) {
+        FontFace* outlined = font->Face(size, outline_, embolden);
+        if (outlined && outlined->Draw(line, Rgb(outlineColor_), back)) {
+            if (SDL_Surface* behind = SurfaceOf(back)) {
                 SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
                 SDL_Rect at{outline_, outline_, glyphs->w, glyphs->h};
-                SDL_BlitSurface(glyphs, nullptr, back, &at);
+                SDL_BlitSurface(glyphs, nullptr, behind, &at);
                 SDL_FreeSurface(glyphs);
-                glyphs = back;
+                glyphs = behind;
             }
         }
     }
-    return Texture::FromSurface(glyphs);
+    return glyphs ? Texture::FromSurface(glyphs) : nullptr;
 }
 
 void TextRenderer::Rasterize() {
