@@ -58,54 +58,80 @@ void TextRenderer::Set(std::string_view text, const TextSettings& settings, floa
 }
 
 namespace {
-// A surface holding a line's pixels, to blend with SDL's own blitter.
-SDL_Surface* SurfaceOf(const LinePixels& line) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, line.width, line.height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return nullptr;
-    for (int y = 0; y < line.height; ++y)
-        std::memcpy(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch, line.pixels.data() + static_cast<std::size_t>(y) * line.width,
-                    static_cast<std::size_t>(line.width) * 4);
-    return s;
-}
 std::uint32_t Rgb(Color c) { return (std::uint32_t(To8(c.r)) << 16) | (std::uint32_t(To8(c.g)) << 8) | To8(c.b); }
+
+// Lines are drawn one at a time, on the main thread: one set of scratch pictures serves them all.
+LinePixels fillLine, outlineLine;
+// The fill is blended over its outline by SDL's own blitter, on surfaces kept for it.
+SDL_Surface* fillSurface = nullptr;
+SDL_Surface* outlineSurface = nullptr;
+
+// A surface of at least width x height, made again only when too small.
+SDL_Surface* Scratch(SDL_Surface*& surface, int width, int height) {
+    if (surface && surface->w >= width && surface->h >= height) return surface;
+    const int w = std::max(width, surface ? surface->w : 0), h = std::max(height, surface ? surface->h : 0);
+    if (surface) SDL_FreeSurface(surface);
+    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface) SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
+    return surface;
+}
+
+void CopyInto(const LinePixels& line, SDL_Surface* surface) {
+    for (int y = 0; y < line.height; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch,
+                    line.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(line.width),
+                    static_cast<std::size_t>(line.width) * 4);
+}
 }  // namespace
 
-std::shared_ptr<Texture> TextRenderer::RasterizeLine(const std::string& line) {
+bool TextRenderer::RasterizeLine(CachedLine& cached) {
     std::shared_ptr<Font> fontHolder = settings_.font;
     if (!fontHolder) fontHolder = bold_ ? Font::DefaultBold() : Font::Default();
     Font* font = fontHolder.get();
-    if (!font || line.empty()) return nullptr;
+    if (!font || cached.text.empty()) return false;
     const int size = std::max(1, settings_.fontSize);
     // A custom font has no bold file of its own; its glyphs are emboldened.
     const bool embolden = bold_ && settings_.font;
     FontFace* face = font->Face(size, 0, embolden);
-    if (!face) return nullptr;
-    static LinePixels fill, back;
-    if (!face->Draw(line, outline_ > 0 ? Rgb(fillColor_) : 0xffffffu, fill)) {
+    if (!face) return false;
+    if (!face->Draw(cached.text, outline_ > 0 ? Rgb(fillColor_) : 0xffffffu, fillLine)) {
         Log::Warning("Cannot render text: it has no width");
-        return nullptr;
+        return false;
     }
-    ++rasterized;
-    SDL_Surface* glyphs = SurfaceOf(fill);
-    if (glyphs && outline_ > 0) {
-        FontFace* outlined = font->Face(size, outline_, embolden);
-        if (outlined && outlined->Draw(line, Rgb(outlineColor_), back)) {
-            if (SDL_Surface* behind = SurfaceOf(back)) {
-                SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
-                SDL_Rect at{outline_, outline_, glyphs->w, glyphs->h};
-                SDL_BlitSurface(glyphs, nullptr, behind, &at);
-                SDL_FreeSurface(glyphs);
-                glyphs = behind;
-            }
+    const std::uint32_t* pixels = fillLine.pixels.data();
+    int pitch = fillLine.width, width = fillLine.width, height = fillLine.height;
+    FontFace* outlined = outline_ > 0 ? font->Face(size, outline_, embolden) : nullptr;
+    if (outlined && outlined->Draw(cached.text, Rgb(outlineColor_), outlineLine) &&
+        Scratch(fillSurface, fillLine.width, fillLine.height) && Scratch(outlineSurface, outlineLine.width, outlineLine.height)) {
+        CopyInto(fillLine, fillSurface);
+        CopyInto(outlineLine, outlineSurface);
+        const SDL_Rect inside{0, 0, outlineLine.width, outlineLine.height};
+        SDL_SetClipRect(outlineSurface, &inside);
+        SDL_Rect from{0, 0, fillLine.width, fillLine.height}, at{outline_, outline_, fillLine.width, fillLine.height};
+        if (SDL_BlitSurface(fillSurface, &from, outlineSurface, &at) == 0) {
+            pixels = static_cast<const std::uint32_t*>(outlineSurface->pixels);
+            pitch = outlineSurface->pitch / 4;
+            width = outlineLine.width;
+            height = outlineLine.height;
         }
     }
-    return glyphs ? Texture::FromSurface(glyphs) : nullptr;
+    if (!cached.texture || !cached.texture->Redraw(pixels, pitch, width, height)) {
+        // Room to grow a little, so that a counter gaining a digit is drawn in place.
+        cached.texture = Texture::Canvas(width + width / 4 + 8, height + height / 8 + 2);
+        if (!cached.texture || !cached.texture->Redraw(pixels, pitch, width, height)) {
+            cached.texture.reset();
+            return false;
+        }
+    }
+    ++rasterized;
+    return true;
 }
 
 void TextRenderer::Rasterize() {
     const auto& lines = layout_.Lines();
+    // Another style draws every line again, in the pictures they have.
     if (styleChanged_) {
-        cache_.clear();
+        for (CachedLine& cached : cache_) cached.current = false;
         styleChanged_ = false;
     }
     if (cache_.size() < lines.size()) cache_.resize(lines.size());
@@ -115,12 +141,13 @@ void TextRenderer::Rasterize() {
         const std::string_view content = std::string_view(text_).substr(static_cast<std::size_t>(line.byteStart),
                                                                         static_cast<std::size_t>(line.byteLength));
         CachedLine& cached = cache_[i];
-        if (!cached.texture || cached.text != content) {
+        if (!cached.current || cached.text != content) {
             cached.text.assign(content);
-            cached.texture = RasterizeLine(cached.text);
+            cached.visible = RasterizeLine(cached);
+            cached.current = true;
         }
-        if (!cached.texture) continue;
-        const float w = static_cast<float>(cached.texture->Width()), h = static_cast<float>(cached.texture->Height());
+        if (!cached.visible) continue;
+        const float w = static_cast<float>(cached.texture->ContentWidth()), h = static_cast<float>(cached.texture->ContentHeight());
         images_.push_back({cached.texture.get(), {line.x - outline_, line.top - outline_, w, h}});
     }
     // Lines beyond the text keep their pictures for when it grows back, up to a few.

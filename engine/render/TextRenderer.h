@@ -18,7 +18,8 @@ class Texture;
 // the settings or the rectangle changed, and rasterises only the lines whose content or style
 // changed; setting a text to its own value costs a string comparison. Lines are rasterised in
 // white and tinted when drawn, so a colour change costs nothing either, except with an outline,
-// where fill and outline colours are baked in.
+// where fill and outline colours are baked in. A line's picture is a canvas drawn again in place
+// while the line fits it: a clock that ticks allocates nothing.
 class TextRenderer {
 public:
     // One line's picture and where it goes, in layout pixels (x right, y down from the top-left
@@ -50,9 +51,12 @@ private:
     struct CachedLine {
         std::string text;
         std::shared_ptr<Texture> texture;
+        bool current = false;  // drawn for this text in the present style
+        bool visible = false;  // it draws something
     };
     void Rasterize();
-    std::shared_ptr<Texture> RasterizeLine(const std::string& line);
+    // Draws the line's text into its picture; false when it draws nothing.
+    bool RasterizeLine(CachedLine& cached);
 
     std::string text_;
     TextSettings settings_;
