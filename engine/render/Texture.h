@@ -141,7 +141,9 @@ public:
     // (it is read again at its next draw). The end of every drawn frame calls it.
     static void ReleaseUnused(std::uint64_t frame);
     static constexpr std::uint64_t kUnusedCopyFrames = 30;
-    static constexpr std::uint64_t kUnusedFrames = 120;
+    // 15 s of drawn frames: longer than an idle customer's pause between blinks (5 to 11 s), so
+    // that the frames of an animation that comes back are not read again each time.
+    static constexpr std::uint64_t kUnusedFrames = 900;
     // Bytes of pixels on the renderer for all pictures (textures, nearest and stretched copies).
     static std::int64_t BytesOnRenderer();
     // Replaces the pixels (same size) and re-uploads them on next use.
