@@ -30,18 +30,23 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-// Level 1 as shipped, a second into play.
+// Play settles once every digit of the clocks has been drawn: the first drawing of a glyph in a
+// face loads and keeps it (allocating), every later one draws it from the cache.
+constexpr int kSettleFrames = 11 * 60;
+
+// Level 1 as shipped, eleven seconds into play.
 void StartLevel(Velm::Engine& engine) {
     Velm::InputSystem::Install(engine);
     RegisterIngameScene(engine.Scenes());
     engine.Scenes().LoadScene(INGAME_SCENE);
-    engine.RunFrames(60);
+    engine.RunFrames(kSettleFrames);
 }
 
 // With graphics and everyFrame, every frame is drawn whole; with graphics alone, only the frames
 // in which something visible changed and only where it changed, as in the window.
 void Measure(benchmark::State& state, Velm::Engine& engine, Velm::Graphics* graphics = nullptr, bool everyFrame = false) {
     const long before = BenchSupport::HeapAllocations();
+    const long beforeHere = BenchSupport::HeapAllocationsOnThisThread();
     const std::int64_t drawnBefore = graphics ? graphics->FramesDrawn() : 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
@@ -52,7 +57,10 @@ void Measure(benchmark::State& state, Velm::Engine& engine, Velm::Graphics* grap
         engine.Step(kFrame);
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(BenchSupport::HeapAllocations() - before) / static_cast<double>(frames);
+    const long all = BenchSupport::HeapAllocations() - before, here = BenchSupport::HeapAllocationsOnThisThread() - beforeHere;
+    state.counters["allocs_per_frame"] = static_cast<double>(all) / static_cast<double>(frames);
+    // Worker threads: pictures decoding meanwhile.
+    state.counters["worker_allocs"] = static_cast<double>(all - here);
     if (graphics) {
         state.counters["drawn_per_frame"] = static_cast<double>(graphics->FramesDrawn() - drawnBefore) / static_cast<double>(frames);
         // Of the last frame, the share of the screen drawn again.
@@ -68,7 +76,7 @@ void BM_SteadyPlayFrame(benchmark::State& state) {
     StartLevel(engine);
     Measure(state, engine);
 }
-BENCHMARK(BM_SteadyPlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_SteadyPlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 // Every frame drawn in full: the cost of the busiest steady frame and its allocations.
 void BM_SteadyPlayFrameDrawn(benchmark::State& state) {
@@ -90,7 +98,7 @@ void BM_SteadyPlayFrameAsShown(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyPlayFrameAsShown)->Unit(benchmark::kMillisecond)->Iterations(600);
 
-// The app's own scenes and screens with a player who has seen the hints, in level 1 a second
+// The app's own scenes and screens with a player who has seen the hints, in level 1 eleven seconds
 // after play began: the in-game screen's timer, stars, coins and booster buttons over the board.
 class AppInPlay {
 public:
@@ -124,7 +132,7 @@ public:
                        ViewManager::Instance && ViewManager::Instance->ActiveViewType() == ViewType::INGAME_VIEW;
             },
             600, kFrame);
-        engine.RunFrames(60, kFrame);
+        engine.RunFrames(kSettleFrames, kFrame);
         return playing;
     }
 

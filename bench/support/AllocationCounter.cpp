@@ -19,7 +19,11 @@ void __libc_free(void* p);
 
 namespace {
 std::atomic<long> allocations{0};
-void Count() { allocations.fetch_add(1, std::memory_order_relaxed); }
+thread_local long onThisThread = 0;
+void Count() {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    ++onThisThread;
+}
 }  // namespace
 
 extern "C" {
@@ -62,4 +66,5 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace BenchSupport {
 long HeapAllocations() { return allocations.load(std::memory_order_relaxed); }
+long HeapAllocationsOnThisThread() { return onThisThread; }
 }  // namespace BenchSupport
