@@ -121,4 +121,54 @@ TEST_F(TextRender, TextMeshDrawsAtItsAnchorWithOutline) {
     EXPECT_GT(white, 100);
 }
 
+// A line that changes (a clock ticking, a counter growing a digit, an outlined label recoloured)
+// is drawn again into the picture it has, and looks exactly as a label made afresh with the new
+// text.
+TEST_F(TextRender, AChangedLineIsRedrawnInItsOwnPictureAsAFreshOneWouldDrawIt) {
+    const auto label = [](const std::string& text, int outline, Color fill) -> TextMesh& {
+        GameObject& o = GameObject::Create("label");
+        auto& mesh = o.AddComponent<TextMesh>();
+        mesh.SetFontSize(44);
+        mesh.SetCharacterSize(0.01f);
+        mesh.SetBold(true);
+        mesh.SetColor(fill);
+        if (outline > 0) mesh.SetOutline({0.2f, 0.1f, 0, 1}, outline);
+        mesh.SetText(text);
+        return mesh;
+    };
+    const auto same = [](const Image& a, const Image& b) {
+        int differing = 0;
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x)
+                if (a.GetPixel(x, y) != b.GetPixel(x, y)) ++differing;
+        return differing;
+    };
+    struct Step {
+        const char* text;
+        Color fill;
+    };
+    for (const int outline : {0, 3}) {
+        TextMesh& ticking = label("01:21", outline, {1, 1, 1, 1});
+        graphics.Capture();
+        const std::uint32_t picture = ticking.BatchTextureId();
+        ASSERT_NE(picture, 0u);
+        for (const Step& step : {Step{"01:20", {1, 1, 1, 1}}, Step{"1:09", {1, 1, 1, 1}}, Step{"10:000", {1, 1, 1, 1}},
+                                 Step{"7", {1, 0.8f, 0.2f, 1}}, Step{"88:88", {0.3f, 1, 0.3f, 1}}}) {
+            ticking.SetText(step.text);
+            ticking.SetColor(step.fill);
+            const Image changed = graphics.Capture();
+            EXPECT_EQ(ticking.BatchTextureId(), picture) << step.text << ": drawn in the picture it had";
+            ticking.SetEnabled(false);
+            TextMesh& fresh = label(step.text, outline, step.fill);
+            graphics.Capture();  // a first frame may draw a tinted picture before its tinted copy exists
+            const Image made = graphics.Capture();
+            EXPECT_NE(fresh.BatchTextureId(), picture);
+            EXPECT_EQ(same(changed, made), 0) << step.text << " outline " << outline;
+            GameObject::DestroyImmediate(&fresh.gameObject());
+            ticking.SetEnabled(true);
+        }
+        GameObject::DestroyImmediate(&ticking.gameObject());
+    }
+}
+
 }  // namespace
