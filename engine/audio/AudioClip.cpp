@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerLibrary.h"
@@ -52,6 +53,38 @@ std::optional<float> WavHeaderLength(const std::filesystem::path& path) {
     return std::nullopt;
 }
 
+std::uint64_t Le64(const unsigned char* p) { return Le32(p) | (std::uint64_t(Le32(p + 4)) << 32); }
+
+// The length of an Ogg Vorbis file from its headers: the sample rate in the stream's first packet
+// and the sample count in its last page's granule position, as the decoder reports it for a
+// stream that starts at sample 0. Nothing when the file is not such a stream.
+std::optional<float> OggVorbisLength(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.tellg();
+    unsigned char first[58];
+    if (!in || size < static_cast<std::streamoff>(sizeof first)) return std::nullopt;
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(first), sizeof first)) return std::nullopt;
+    // One page holding the identification packet alone: 27 bytes of page header, one segment.
+    if (std::memcmp(first, "OggS", 4) != 0 || first[26] != 1 || first[28] != 1 || std::memcmp(first + 29, "vorbis", 6) != 0)
+        return std::nullopt;
+    const std::uint32_t serial = Le32(first + 14);
+    const std::uint32_t rate = Le32(first + 40);
+    if (rate == 0 || Le64(first + 6) != 0) return std::nullopt;
+    // The last page begins within the last 64 kB (a page holds at most 65,307 bytes).
+    const std::streamoff tail = std::min<std::streamoff>(size, 65536 + 27);
+    std::vector<unsigned char> end(static_cast<std::size_t>(tail));
+    in.seekg(size - tail);
+    if (!in.read(reinterpret_cast<char*>(end.data()), tail)) return std::nullopt;
+    for (std::size_t at = end.size() - 27 + 1; at-- > 0;) {
+        if (std::memcmp(end.data() + at, "OggS", 4) != 0 || end[at + 4] != 0 || Le32(end.data() + at + 14) != serial) continue;
+        const std::uint64_t samples = Le64(end.data() + at + 6);
+        if (samples == ~std::uint64_t{0}) return std::nullopt;  // a page no packet ends on
+        return static_cast<float>(static_cast<double>(samples) / rate);
+    }
+    return std::nullopt;
+}
+
 float ChunkLength(const Mix_Chunk& chunk) {
     int frequency = 0, channels = 0;
     Uint16 format = 0;
@@ -84,9 +117,11 @@ std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::filesystem::path& 
     }
     // A plain WAV file's length is in its header: loading it needs no mixer (nor a sound card).
     if (const std::optional<float> length = WavHeaderLength(path)) return std::make_shared<AudioClip>(name, path, *length);
+    // So is an Ogg Vorbis stream's, in its first and last pages.
+    if (const std::optional<float> length = OggVorbisLength(path)) return std::make_shared<AudioClip>(name, path, *length);
     AudioSystem::EnsureOpen();
     if (!AudioSystem::CanDecode()) return std::make_shared<AudioClip>(name, path, 0.0f);
-    // An Ogg stream's headers give its length; its samples stay in the file.
+    // Other streams' headers give their length through the mixer; their samples stay in the file.
     if (Mix_Music* music = Mixer().LoadMUS(path.c_str())) {
         const double seconds = Mixer().MusicDuration(music);
         Mixer().FreeMusic(music);

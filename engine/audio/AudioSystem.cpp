@@ -35,6 +35,7 @@ struct State {
     AudioBackend backend = AudioBackend::Device;
     bool subsystem = false;
     bool mixer = false;  // Mix_OpenAudio succeeded: clips can be decoded
+    bool silentDecoderPending = false;  // the silent backend opens its decoder when first needed
     bool warnedDevice = false;
     bool warnedNoDecoder = false;
     bool warnedNoChannel = false;
@@ -154,7 +155,9 @@ void ShutDown() {
         s.mixer = false;
     }
     for (Channel& c : s.channels) c = Channel{};
-    if (MixerLibrary::Get()) Mixer().Quit();
+    // A silent backend that never needed its decoder never opened the library.
+    if (!s.silentDecoderPending && MixerLibrary::Get()) Mixer().Quit();
+    s.silentDecoderPending = false;
     if (s.subsystem) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         s.subsystem = false;
@@ -162,9 +165,9 @@ void ShutDown() {
     s.open = false;
 }
 
-bool OpenSilent() {
+// A mixer on SDL's dummy driver decodes clips (so that lengths are known) and plays nothing.
+void StartSilentDecoder() {
     State& s = S();
-    // A mixer on SDL's dummy driver decodes clips (so their lengths are known) and plays nothing.
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     s.subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
@@ -176,8 +179,15 @@ bool OpenSilent() {
                          "); clip lengths are unknown and clips end at once");
         }
     }
+}
+
+// Plain WAV and Ogg Vorbis clips tell their lengths without a decoder: the silent backend (the
+// bot, headless runs) starts one only for a clip that needs it.
+bool OpenSilent() {
+    State& s = S();
     s.backend = AudioBackend::Silent;
     s.open = true;
+    s.silentDecoderPending = true;
     return true;
 }
 
@@ -225,7 +235,14 @@ void AudioSystem::Close() {
 
 bool AudioSystem::IsOpen() { return S().open; }
 AudioBackend AudioSystem::Backend() { return S().backend; }
-bool AudioSystem::CanDecode() { return S().mixer; }
+bool AudioSystem::CanDecode() {
+    State& s = S();
+    if (s.silentDecoderPending) {
+        s.silentDecoderPending = false;
+        StartSilentDecoder();
+    }
+    return s.mixer;
+}
 
 int AudioSystem::PlayingChannelCount() {
     if (!S().open) return 0;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,42 @@ TEST_F(Audio, OggClipsLoad) {
     auto tone = Load("Audio/Music/tone");
     ASSERT_TRUE(tone);
     EXPECT_NEAR(tone->Length(), 0.5, 0.01);
+}
+
+// An Ogg Vorbis clip's length is read from its first and last pages, without opening the mixer,
+// and it is the length the mixer itself gives the stream: the generated tone's and the shipped
+// music's.
+TEST_F(Audio, OggLengthsComeFromTheStreamsPagesAsTheMixerReadsThem) {
+    if (std::system("command -v oggenc >/dev/null 2>&1") != 0) GTEST_SKIP() << "oggenc (vorbis-tools) is not installed";
+    WriteWav(root_ / "tone.wav", 1.3, 22050);
+    ASSERT_EQ(std::system(("oggenc -Q -o '" + (root_ / "tone.ogg").string() + "' '" + (root_ / "tone.wav").string() + "'").c_str()), 0);
+    std::vector<fs::path> streams{root_ / "tone.ogg"};
+    for (const auto& entry : fs::directory_iterator(fs::path(QUILLMOOR_RESOURCE_ROOT_DIR) / "Audio" / "Music"))
+        if (entry.path().extension() == ".ogg") streams.push_back(entry.path());
+    ASSERT_GE(streams.size(), 2u);
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    for (const fs::path& stream : streams) clips.push_back(AudioClip::LoadFromFile(stream));
+    // The mixer, on SDL's dummy driver, only to compare with.
+    ASSERT_TRUE(AudioSystem::Open(AudioBackend::Silent) && AudioSystem::CanDecode());
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        const fs::path& stream = streams[i];
+        const auto& clip = clips[i];
+        ASSERT_TRUE(clip) << stream;
+        Mix_Music* music = Mixer().LoadMUS(stream.c_str());
+        ASSERT_TRUE(music) << stream;
+        EXPECT_NEAR(clip->Length(), Mixer().MusicDuration(music), 1e-4) << stream;
+        Mixer().FreeMusic(music);
+    }
+    // A stream cut short still loads, with the length of what is left.
+    std::string bytes;
+    {
+        std::ifstream in(root_ / "tone.ogg", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(root_ / "cut.ogg", std::ios::binary) << bytes.substr(0, bytes.size() * 2 / 3);
+    auto cut = AudioClip::LoadFromFile(root_ / "cut.ogg");
+    ASSERT_TRUE(cut);
+    EXPECT_LT(cut->Length(), 1.3f);
 }
 
 TEST_F(Audio, ClipsAreDecodedWhenFirstPlayedAndOnlyOnce) {
