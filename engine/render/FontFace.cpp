@@ -266,9 +266,16 @@ int FontFace::Fit(std::string_view text, int maxWidth) {
     if (maxWidth <= 0) return 0;
     Extent e;
     if (!Shape(text, maxWidth, e)) return 0;
-    if (!e.allFit) return e.fitted;
+    // The code points before the first glyph that does not fit: a glyph may stand for several
+    // (a ligature, a letter composed with its accent) or for a single stray byte.
+    std::size_t end = std::min(text.find('\0'), text.size());
+    if (!e.allFit) {
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer_, &count);
+        end = std::min<std::size_t>(end, info[e.fitted].cluster);
+    }
     int chars = 0;
-    for (const char c : text.substr(0, std::min(text.find('\0'), text.size())))
+    for (const char c : text.substr(0, end))
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
     return chars;
 }

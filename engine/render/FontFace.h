@@ -45,7 +45,7 @@ public:
     // nothing).
     void Measure(std::string_view text, int& width, int& height);
     // How many code points of the line fit in maxWidth pixels (all of them when the whole line
-    // fits; 0 for a width of 0 or less).
+    // fits; 0 for a width of 0 or less), counted up to the first glyph that does not fit.
     int Fit(std::string_view text, int maxWidth);
     // Draws the line in the colour (0xRRGGBB) into out; false when it has no width.
     bool Draw(std::string_view text, std::uint32_t rgb, LinePixels& out);

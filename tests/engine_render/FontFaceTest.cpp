@@ -19,6 +19,7 @@ using Velm::LinePixels;
 struct FontCase {
     const char* file;
     bool embolden;
+    bool ligatures = false;
 };
 
 const FontCase kFonts[] = {
@@ -26,7 +27,7 @@ const FontCase kFonts[] = {
     {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", false},
     {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true},       // emboldened by the engine
     {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", true},  // bold already: left alone
-    {"/usr/share/fonts/opentype/lobster/lobster.otf", false},        // CFF outlines, ligatures, kerning
+    {"/usr/share/fonts/opentype/lobster/lobster.otf", false, true},  // CFF outlines, ligatures, kerning
 };
 const int kSizes[] = {9, 14, 27, 44, 100};
 const int kOutlines[] = {0, 2, 3};
@@ -34,6 +35,13 @@ const char* const kTexts[] = {
     "01:21", "58", "AVATAR To Wa Ty", "Level 12 \xe2\x80\x94 3 \xe2\x98\x85", "\xc3\x9cn\xc3\xaf" "c\xc3\xb6" "d\xc3\xa9 fa\xc3\xa7" "ade",
     "fi ffl office", " ", "   lead and trail  ", "a\tb", "pizza \xf0\x9f\x8d\x95 slice", "x", "jjj,,,;;;", "Wrap me: the quick brown fox jumps over the lazy dog 1234567890",
 };
+
+int CodePoints(std::string_view text) {
+    int n = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
 
 std::vector<unsigned char> ReadFont(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -85,10 +93,23 @@ TEST_F(FontFaceMatchesSdlTtf, MetricsSizesFitsAndPixelsAreTheSame) {
                     ASSERT_EQ(TTF_SizeUTF8(faces.theirs, text, &tw, &th), 0);
                     EXPECT_EQ(w, tw) << at;
                     EXPECT_EQ(h, th) << at;
+                    int previous = 0;
                     for (const int width : {1, tw / 3, tw / 2, tw - 1, tw, tw + 5}) {
                         int extent = 0, count = 0;
                         ASSERT_EQ(TTF_MeasureUTF8(faces.theirs, text, std::max(0, width), &extent, &count), 0);
-                        EXPECT_EQ(faces.ours->Fit(text, width), count) << at << " in " << width;
+                        const int fit = faces.ours->Fit(text, width);
+                        // SDL_ttf counts glyphs, which are code points in a font without
+                        // ligatures; with them, code points are counted up to the glyph that
+                        // does not fit.
+                        if (!font.ligatures) {
+                            EXPECT_EQ(fit, count) << at << " in " << width;
+                        }
+                        EXPECT_GE(fit, previous) << at << " in " << width;
+                        EXPECT_LE(fit, CodePoints(text)) << at << " in " << width;
+                        previous = std::max(0, fit);
+                    }
+                    if (tw > 0) {
+                        EXPECT_EQ(faces.ours->Fit(text, tw), CodePoints(text)) << at;
                     }
                     SDL_Surface* theirs = TTF_RenderUTF8_Blended(faces.theirs, text, SDL_Color{200, 120, 40, 255});
                     const bool drawn = faces.ours->Draw(text, 0xC87828u, line);
@@ -131,8 +152,13 @@ TEST_F(FontFaceMatchesSdlTtf, EmptyAndUnreadableInputsFailCleanly) {
     face->Measure(std::string_view("ab\0cd", 5), cut, h);
     face->Measure("ab", whole, h);
     EXPECT_EQ(cut, whole);
-    // Invalid UTF-8 draws replacement glyphs instead of failing.
+    // Invalid UTF-8 draws replacement glyphs instead of failing, one per stray byte; what fits
+    // of it is still counted in the text's own code points, never more than it has.
     EXPECT_TRUE(face->Draw("\xff\xfe ok", 0xffffff, line));
+    const std::string_view stray = "\x8b\x8b\x8b\x8b\x8b\x8b\x8b\x8byf";
+    face->Measure(stray, w, h);
+    for (int width = 1; width < w; width += 7) EXPECT_LE(face->Fit(stray, width), 2) << width;
+    EXPECT_EQ(face->Fit(stray, w), 2);
 }
 
 }  // namespace
