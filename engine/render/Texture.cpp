@@ -502,7 +502,7 @@ SDL_Texture* Texture::NativeNearest() {
 
 SDL_Texture* Texture::NativeVariant(int x, int y, int w, int h, int width, int height, std::uint32_t tint,
                                     std::uint64_t frame, bool atOnce, bool again) {
-    constexpr std::size_t kKept = 16;
+    constexpr std::size_t kKept = 16, kMostKept = 256;
     if (!Native() || width <= 0 || height <= 0 || w <= 0 || h <= 0) return nullptr;
     if (x < 0 || y < 0 || x + w > pixelWidth_ || y + h > pixelHeight_) return nullptr;
     // Pictures larger than the screen are not worth a copy of their own.
@@ -560,24 +560,35 @@ SDL_Texture* Texture::NativeVariant(int x, int y, int w, int h, int width, int h
         return s.texture;
     }
     if (scaled_.capacity() < kKept) scaled_.reserve(kKept);
+    const auto drawnLately = [frame](const Scaled& s) { return s.lastFrame + 1 >= frame; };
     if (scaled_.size() >= kKept) {
-        // Requests never made into a copy go first (a particle fading through tints asks for a
-        // new one every frame), then the copy used longest ago. Only a copy that goes changes
-        // what a draw of this picture may show: a churn of requests must not make every draw of
-        // it look new.
-        auto victim = scaled_.begin();
-        const auto before = [](const Scaled& a, const Scaled& b) {
-            if ((a.texture == nullptr) != (b.texture == nullptr)) return a.texture == nullptr;
-            return a.lastFrame < b.lastFrame;
-        };
+        // Requests never made into a copy and not drawn lately go first (a particle fading
+        // through tints asks for a new one every frame). Past that, requests drawn this frame or
+        // the last are kept, up to kMostKept: a screen that draws the picture at many sizes and
+        // tints at once would otherwise make and drop copies on every frame, and draw every frame
+        // for them. Copies not drawn for a while go with ReleaseUnused. Only a copy that goes
+        // changes what a draw of this picture may show: a churn of requests must not make every
+        // draw of it look new.
+        auto victim = scaled_.end();
         for (auto it = scaled_.begin(); it != scaled_.end(); ++it)
-            if (before(*it, *victim)) victim = it;
-        if (victim->texture) {
-            Renderer::Active()->DestroyTexture(victim->texture);
-            ++version_;
+            if (!it->texture && !drawnLately(*it) && (victim == scaled_.end() || it->lastFrame < victim->lastFrame)) victim = it;
+        if (victim == scaled_.end() && scaled_.size() >= kMostKept) {
+            victim = scaled_.begin();
+            const auto before = [](const Scaled& a, const Scaled& b) {
+                if ((a.texture == nullptr) != (b.texture == nullptr)) return a.texture == nullptr;
+                return a.lastFrame < b.lastFrame;
+            };
+            for (auto it = scaled_.begin(); it != scaled_.end(); ++it)
+                if (before(*it, *victim)) victim = it;
         }
-        *victim = scaled_.back();
-        scaled_.pop_back();
+        if (victim != scaled_.end()) {
+            if (victim->texture) {
+                Renderer::Active()->DestroyTexture(victim->texture);
+                ++version_;
+            }
+            *victim = scaled_.back();
+            scaled_.pop_back();
+        }
     }
     scaled_.push_back({x, y, w, h, width, height, tint, nullptr, frame});
     if (atOnce) MakeVariant(scaled_.back());

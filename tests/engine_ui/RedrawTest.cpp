@@ -16,6 +16,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 
@@ -237,6 +238,22 @@ TEST_F(Redraw, TheFrameThatLoadsASceneLeavesThePictureToTheScenesFirstFrame) {
               }),
               1)
         << "a requested frame is drawn all the same";
+}
+
+// One picture drawn at many sizes and tints at once (a frame sliced over a screenful of panels)
+// needs as many stretched and tinted copies; once they are made the screen settles and stays.
+TEST_F(Redraw, APictureDrawnAtManySizesAndTintsAtOnceSettles) {
+    std::vector<std::uint8_t> white(32 * 32 * 4, 255);
+    const auto picture = Sprite::Create(Texture::FromPixels(32, 32, white.data()));
+    Transform& canvas = panel->transform().Parent() ? *panel->transform().Parent() : panel->transform();
+    for (int i = 0; i < 40; ++i) {
+        UI::Image& image = MakeImage("Tile" + std::to_string(i), canvas, {40.0f + 3 * i, 30.0f + 2 * i},
+                                     {-200.0f + 10 * (i % 8), -300.0f + 60 * (i / 8)});
+        image.SetSprite(picture);
+        image.SetColor({1, 0.5f + 0.01f * i, 0.2f, 1});
+    }
+    ASSERT_TRUE(Settle()) << "copies made and dropped on every frame";
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(FramesDrawnBy([] {}), 0) << "frame " << i;
 }
 
 }  // namespace
